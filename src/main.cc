@@ -1,0 +1,7 @@
+#include "driver/driver.h"
+#include "platform/platform.h"
+
+int main(int argumentCount, char** arguments) {
+  platformStart();
+  runConverter(argumentCount, arguments);
+}

@@ -1,0 +1,5 @@
+#include "mml/mml_writer.h"
+
+void createOutputFile() {}
+void writeMml() {}
+void finishMml() {}

@@ -1,0 +1,3 @@
+#include "mml/pitch_mapper.h"
+
+void derivePitchAndOctave() {}

@@ -1,0 +1,69 @@
+// A platform made of memory, for the tests.
+//
+// It holds drives with their current directories, files and directories (by
+// absolute path, compared without regard to case, as the converter's home
+// system does), a scripted standard input that delivers keys and lines from
+// one byte stream, and the console output as bytes. Any one call through the
+// seam can be made to fail, to run every error path.
+//
+// Its storage is fixed in size, so a conversion on it allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace fake {
+
+constexpr size_t kFileCapacity = 64 * 1024;
+constexpr size_t kConsoleCapacity = 1024 * 1024;
+
+// ------------------------------------------------------------- Setting up
+// No files; drive C: with the root as current directory, and current; an
+// empty standard input that is no terminal; Shift_JIS console; no faults.
+void reset();
+
+// Drives are numbered from 1 for A. A drive exists once it has been given a
+// current directory ("" for the root, "MUSIC\\RAY" below it).
+void setDrive(int drive, const char* currentDirectory);
+void removeDrive(int drive);
+void setCurrentDrive(int drive);
+
+// Paths are taken as the converter's home system takes them: with or without
+// drive, absolute or relative to the drive's current directory.
+void addFile(const char* path, const char* bytes, size_t length);
+void addFile(const char* path, const std::string& bytes);
+void addDirectory(const char* path);
+void setReadOnly(const char* path);  // creating or writing it fails
+
+void setStandardInput(const std::string& bytes);
+void setTerminal(bool isTerminal);  // raw mode is tracked only on a terminal
+void setUtf8Console(bool utf8);
+
+// The nth call through the seam (counting from 1) fails; 0 for none.
+void failCall(long n);
+
+// ------------------------------------------------------------- Running
+// Runs the whole converter with these arguments (the program's name first)
+// and gives its exit status.
+int run(int argumentCount, const char* const* arguments);
+int run(const char* argument);  // "ray2mml" and one argument
+
+// Runs a single stage; gives -1 when it returned, else the exit status with
+// which it ended the process.
+int runStage(void (*stage)());
+
+// ------------------------------------------------------------- Looking at it
+std::string consoleOutput();
+void clearConsoleOutput();
+bool fileExists(const char* path);
+bool isDirectory(const char* path);
+std::string fileContents(const char* path);
+long callCount();       // calls through the seam since reset()
+bool faultHit();        // the call named by failCall() was made
+bool rawModeActive();   // a terminal still in raw mode
+long keysReadCooked();  // keys read from a terminal outside raw mode
+long copyCount();
+std::string lastCopySource();
+std::string lastCopyDestination();
+
+}  // namespace fake

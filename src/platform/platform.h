@@ -1,0 +1,97 @@
+// The one seam between the converter and the system it runs on.
+//
+// Every stage reaches the console, the files, the directory services and the
+// copy only through these procedures. Each system has its own side in its own
+// files (posix_*.cc, win32_*.cc), and the tests link fake_platform.cc instead.
+//
+// Sections: process, console, input file, output file, directory services,
+// copy.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ============================== Process ====================================
+
+// Called once before anything else: makes sure that standard input, output
+// and error are open, so that no file the converter opens can take their
+// place.
+void platformStart();
+
+// Flushes standard output and the output file, gives the terminal back its
+// own settings, and ends the process. A status of 0 becomes 2 when standard
+// output could not be written: nobody read what the converter said then.
+[[noreturn]] void platformExit(int status);
+
+// ============================== Console ====================================
+
+// Writes bytes to standard output as a text stream (every line feed goes out
+// as CR LF). ownText marks the converter's own texts, which are kept in UTF-8
+// in the source and leave in the console's encoding; values put into a
+// message (names, paths, numbers) pass as their own bytes.
+void consoleWrite(const char* bytes, size_t length, bool ownText);
+
+// Puts everything written so far on the screen; false when it failed.
+bool consoleFlush();
+
+// A Yes/No choice reads single key bytes between these two calls. On a
+// terminal the keys are taken raw for the whole choice: no echo, no line
+// editing, no signals from Ctrl+C.
+void consoleBeginKeys();
+void consoleEndKeys();
+
+// One byte of standard input (0 to 255), or -1 when the input has ended or
+// cannot be read. Flushes standard output first.
+int consoleReadKey();
+
+// One line of standard input, with the console's own echo and editing: the
+// bytes up to the line feed, carriage returns dropped, at most size - 1 of
+// them stored and the rest of the line read and dropped. The buffer is
+// zero-terminated. Gives the number stored, or -1 when the input ended
+// before any byte of a line. Flushes standard output first.
+int consoleReadLine(char* buffer, int size);
+
+// ============================== Input file =================================
+
+// Opens the song for reading; false when it cannot be opened.
+bool inputOpen(const char* path);
+
+// Raw bytes of the song: the count read, 0 at its end, -1 on a read error.
+long inputRead(unsigned char* buffer, size_t size);
+
+// ============================== Output file ================================
+
+// Creates the file for writing, emptying an existing one; false on failure.
+bool outputCreate(const char* name);
+
+// Raw bytes to the output file; false on a write error.
+bool outputWrite(const char* bytes, size_t length);
+
+// Flushes and closes the output file; false when either failed.
+bool outputClose();
+
+// ============================== Directory services =========================
+
+// Drive numbers: 1 is A, 2 is B, and so on. The current drive is reported
+// counting from 0 for A, as the resolver expects it.
+int getCurrentDrive();
+
+// The current directory of a drive without drive letter and leading
+// backslash, components separated by backslashes, empty for the root,
+// zero-terminated in an area of kCurrentDirectorySize bytes. False for a
+// drive that does not exist or a directory that does not fit.
+constexpr size_t kCurrentDirectorySize = 64;
+bool getCurrentDirectory(int drive, char* area);
+
+// Looks up the path exactly as typed. On success, *attributes holds the
+// entry's attribute bits, kDirectoryAttribute among them for a directory.
+constexpr uint8_t kDirectoryAttribute = 0x10;
+bool findFirstEntry(const char* path, uint8_t* attributes);
+
+// ============================== Copy =======================================
+
+// Copies the file source to destination, replacing an existing one. Both are
+// absolute paths in the converter's own form (drive letter, colon,
+// backslashes). On failure, why receives a short text in the system's words.
+bool copyFile(const char* source, const char* destination, char* why,
+              size_t whySize);

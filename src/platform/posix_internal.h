@@ -1,0 +1,8 @@
+// What the POSIX side's files share among themselves.
+#pragma once
+
+// Writes all bytes to a descriptor, going on after interruptions.
+bool posixWriteAll(int descriptor, const char* bytes, unsigned long length);
+
+// The error number of the first failed write to standard output, or 0.
+int posixStandardOutputError();

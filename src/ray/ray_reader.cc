@@ -1,0 +1,124 @@
+#include "ray/ray_reader.h"
+
+#include <cstring>
+
+#include "platform/console_format.h"
+#include "platform/platform.h"
+#include "platform/text_input.h"
+#include "ray/event_table.h"
+#include "ray/number_conversion.h"
+#include "ray/word16.h"
+
+namespace {
+
+// The buffers set the format's limits: a line of at most 255 characters with
+// its line feed (a longer one arrives in pieces), a field of at most four.
+constexpr int kLineBufferSize = 256;
+constexpr int kTokenBufferSize = 5;
+constexpr int kSignatureLength = 3;
+constexpr int kCodeFieldLength = 3;
+constexpr int kTimeFieldLength = 3;
+constexpr int kFirstTimeColumn = 4;
+constexpr int kTimeFieldStep = 4;  // three characters and a separator
+
+char line[kLineBufferSize];
+int lineLength = 0;
+char token[kTokenBufferSize];
+
+bool readLine() {
+  lineLength = textReadLine(line, kLineBufferSize);
+  return lineLength > 0;
+}
+
+// A header token runs from start up to the next blank or the end of its
+// line; only its first four characters are kept. Gives the position behind
+// the one blank that ends it.
+int takeHeaderToken(int start) {
+  int position = start;
+  int kept = 0;
+  while (position < lineLength && line[position] != ' ' && line[position] != '\n') {
+    if (kept < kTokenBufferSize - 1) token[kept++] = line[position];
+    ++position;
+  }
+  token[kept] = '\0';
+  if (position < lineLength && line[position] == ' ') ++position;
+  return position;
+}
+
+// The characters of a fixed field, as far as they lie within the line.
+void takeField(int column, int width) {
+  int kept = 0;
+  while (kept < width && column + kept < lineLength) {
+    token[kept] = line[column + kept];
+    ++kept;
+  }
+  token[kept] = '\0';
+}
+
+bool isTimeCharacter(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
+
+bool timeFieldAt(int column) {
+  if (column + kTimeFieldLength > lineLength) return false;
+  for (int k = 0; k < kTimeFieldLength; ++k) {
+    if (!isTimeCharacter(line[column + k])) return false;
+  }
+  return true;
+}
+
+void storeEvent(int16_t code, int16_t duration) {
+  if (eventCount >= kMaxEvents) {
+    // Losing the end of a song without a word would be worse than stopping.
+    say("扱えるイベントは999個までなので処理を中断しますね\n");
+    platformExit(2);
+  }
+  eventTable.code[eventCount] = code;
+  eventTable.duration[eventCount] = duration;
+  ++eventCount;
+}
+
+void readHeader() {
+  if (!readLine()) lineLength = 0;  // the input ended before the header line
+  int next = takeHeaderToken(0);
+  eventTable.code[0] = convertNumber(token);
+  say("初期音量 %3d\n", eventTable.code[0]);
+  takeHeaderToken(next);
+  eventTable.duration[0] = convertNumber(token);
+  say("初期音色 %3d\n", eventTable.duration[0]);
+}
+
+void readEventLine() {
+  takeField(0, kCodeFieldLength);
+  int16_t code = convertNumber(token);
+  if (code >= kSkippedCode) return;  // signed: a negative code is stored
+  int16_t duration = 0;
+  for (int column = kFirstTimeColumn; timeFieldAt(column); column += kTimeFieldStep) {
+    takeField(column, kTimeFieldLength);
+    duration = wrappingAdd(duration, convertNumber(token));
+  }
+  storeEvent(code, duration);
+}
+
+}  // namespace
+
+void checkSignature() {
+  char signature[kSignatureLength + 1];
+  int length = 0;
+  while (length < kSignatureLength) {
+    int c = textGetChar();
+    if (c < 0) break;
+    signature[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  signature[length] = '\0';
+  if (strcmp(signature, "Ray") == 0) return;
+  say("アスキーセーブのＲＡＹファイルではない可能性があるので確認して下さい\n");
+  platformExit(2);
+}
+
+void readRay() {
+  say("データを読んでます\n");
+  readLine();  // the rest of line 1, behind the signature
+  readHeader();
+  while (readLine()) readEventLine();
+  say("データを読みました\n");
+}

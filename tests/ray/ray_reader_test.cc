@@ -1,0 +1,219 @@
+// The reader of the song's text form, on the memory platform.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fake_platform.h"
+#include "platform/platform.h"
+#include "ray/event_table.h"
+#include "ray/number_conversion.h"
+#include "ray/ray_reader.h"
+#include "support/sjis_text.h"
+
+namespace {
+
+// Opens, checks and reads a song as the driver does. Gives -1 when the
+// reading returned, else the exit status with which it ended.
+int readSong(const std::string& bytes) {
+  fake::reset();
+  fake::addFile("SONG.RAY", bytes);
+  return fake::runStage([] {
+    inputOpen("SONG.RAY");
+    checkSignature();
+    readRay();
+  });
+}
+
+const std::string kHeader = "Ray text save\n100 5 \n";
+
+}  // namespace
+
+TEST(NumberConversion, FollowsTheSixteenBitRules) {
+  struct Case {
+    const char* text;
+    int16_t value;
+  } cases[] = {
+      {"", 0},          {"0", 0},           {"48", 48},        {"  48", 48},
+      {"\t48", 48},     {" \t+48x", 48},    {"-48", -48},      {"48abc", 48},
+      {"abc", 0},       {"+", 0},           {"-", 0},          {"+-5", 0},
+      {"- 5", 0},       {"1 2", 1},         {"32767", 32767},  {"32768", -32768},
+      {"65535", -1},    {"65536", 0},       {"65537", 1},      {"-32768", -32768},
+      {"-65535", 1},    {"060", 60},        {"  5", 5},        {"12\n", 12},
+  };
+  for (const Case& c : cases) EXPECT_EQ(convertNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Signature, OnlyRayInExactlyThisCaseOpensTheSong) {
+  struct Case {
+    const char* bytes;
+    size_t length;
+    bool accepted;
+  } cases[] = {
+      {"", 0, false},               // empty file
+      {"ray\n", 4, false},          // all small
+      {"RAY\n", 4, false},          // all capitals
+      {"Ra", 2, false},             // input ends first
+      {"Ra\nRay\n", 7, false},      // the line feed counts as a character
+      {"\r\nRay\n", 6, false},      // the CR goes, the LF stays
+      {"\x1aRay\n", 5, false},      // 1Ah ends the input
+      {"Ray", 3, true},             // no line end at all
+      {"Ray\n", 4, true},
+      {"R\ray\n", 5, true},         // carriage returns are dropped anywhere
+      {"Rayfoo bar\n", 11, true},
+  };
+  const std::string refusal =
+      shiftJis("アスキーセーブのＲＡＹファイルではない可能性があるので確認して下さい\n");
+  for (const Case& c : cases) {
+    int status = readSong(std::string(c.bytes, c.length));
+    std::string output = fake::consoleOutput();
+    if (c.accepted) {
+      EXPECT_EQ(status, -1) << c.bytes;
+      EXPECT_EQ(output.find(refusal), std::string::npos) << c.bytes;
+    } else {
+      EXPECT_EQ(status, 2) << c.bytes;
+      EXPECT_EQ(output, refusal) << c.bytes;
+    }
+  }
+}
+
+TEST(Header, TokensEndAtABlankOrTheLineEnd) {
+  struct Case {
+    const char* afterSignature;
+    int16_t volume;
+    int16_t tone;
+    const char* shown;  // the two values as printed, "%3d" each
+  } cases[] = {
+      {"\n100 5 \n", 100, 5, "100|  5"},
+      {"\n100 5\n", 100, 5, "100|  5"},          // second token ends at the line end
+      {"\n100\n", 100, 0, "100|  0"},            // first token ends at the line end
+      {"\n100", 100, 0, "100|  0"},              // no line end either
+      {"\n100  5 \n", 100, 0, "100|  0"},        // two blanks: empty second token
+      {"\n12345 6 \n", 1234, 6, "1234|  6"},     // only four characters are kept
+      {"\n1 23456 \n", 1, 2345, "  1|2345"},
+      {"\n 7 8 \n", 0, 7, "  0|  7"},            // empty first token
+      {"\n-5 3 \n", -5, 3, " -5|  3"},
+      {"\n1\t2 3\n", 1, 3, "  1|  3"},           // a tab is part of the token
+      {"\n\n", 0, 0, "  0|  0"},
+      {"\n", 0, 0, "  0|  0"},                   // the input ends before the header
+      {"", 0, 0, "  0|  0"},
+      {" junk on line 1\r\n64 2 rest\r\n", 64, 2, " 64|  2"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(readSong(std::string("Ray") + c.afterSignature), -1) << c.afterSignature;
+    EXPECT_EQ(eventTable.code[0], c.volume) << c.afterSignature;
+    EXPECT_EQ(eventTable.duration[0], c.tone) << c.afterSignature;
+    EXPECT_EQ(eventCount, 1) << c.afterSignature;
+    std::string shown(c.shown);
+    std::string volume = shown.substr(0, shown.find('|'));
+    std::string tone = shown.substr(shown.find('|') + 1);
+    EXPECT_EQ(fake::consoleOutput(),
+              shiftJis("データを読んでます\n初期音量 " + volume + "\n初期音色 " + tone +
+                       "\nデータを読みました\n"))
+        << c.afterSignature;
+  }
+}
+
+TEST(EventLines, CodeAndTimeFields) {
+  struct Case {
+    const char* line;
+    int16_t code;
+    int16_t duration;
+  } cases[] = {
+      {"060 100 050\n", 60, 150},
+      {"060x100x050\n", 60, 150},        // separators are never examined
+      {"060 100 05\n", 60, 100},         // the line feed ends the last field
+      {"060 100 050", 60, 150},          // a last line without a line feed
+      {"060 100 050\r\n", 60, 150},
+      {"060\n", 60, 0},
+      {"\n", 0, 0},                      // blank line: code 0
+      {"text line\n", 0, 0},
+      {"254 001\n", 254, 1},
+      {"-5  010\n", -5, 10},             // a negative code is stored
+      {"060 1\t0\n", 60, 0},             // a tab ends the fields at the first
+      {"060   5  12 1 2\n", 60, 18},     // "  5", " 12" and "1 2" (which gives 1)
+      {"060     050\n", 60, 50},         // three blanks are a field worth 0
+      {"060 100 0a0 050\n", 60, 100},    // a letter ends the fields
+      {" 60 048\n", 60, 48},
+      {"60  048\n", 60, 48},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(readSong(kHeader + c.line), -1) << c.line;
+    ASSERT_EQ(eventCount, 2) << c.line;
+    EXPECT_EQ(eventTable.code[1], c.code) << c.line;
+    EXPECT_EQ(eventTable.duration[1], c.duration) << c.line;
+  }
+}
+
+TEST(EventLines, CodesOf255AndMoreAreNotStored) {
+  ASSERT_EQ(readSong(kHeader + "255 100\n300 100 100\n32767 1\n060 048\n"), -1);
+  EXPECT_EQ(eventCount, 2);
+  EXPECT_EQ(eventTable.code[1], 60);
+  EXPECT_EQ(eventTable.duration[1], 48);
+}
+
+TEST(EventLines, DurationsWrapModulo65536) {
+  std::string line = "060";
+  for (int i = 0; i < 60; ++i) line += " 999";  // 59940, past 32767
+  ASSERT_EQ(readSong(kHeader + line + "\n"), -1);
+  EXPECT_EQ(eventTable.duration[1], static_cast<int16_t>(59940 - 65536));
+}
+
+TEST(EventLines, AllStoredInFileOrderAfterTheHeader) {
+  ASSERT_EQ(readSong(kHeader + "060 048\n128 024\n133 005\n135 010\n"), -1);
+  ASSERT_EQ(eventCount, 5);
+  const int16_t codes[] = {100, 60, 128, 133, 135};
+  const int16_t durations[] = {5, 48, 24, 5, 10};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(eventTable.code[i], codes[i]) << i;
+    EXPECT_EQ(eventTable.duration[i], durations[i]) << i;
+  }
+}
+
+TEST(TextStream, EndOfFileByteEndsTheInput) {
+  ASSERT_EQ(readSong(kHeader + "060 048\n\x1a" "070 048\n"), -1);
+  EXPECT_EQ(eventCount, 2);
+  ASSERT_EQ(readSong(kHeader + "060 048\x1a 048\n"), -1);  // the rest of its line is gone too
+  EXPECT_EQ(eventCount, 2);
+  EXPECT_EQ(eventTable.duration[1], 48);
+}
+
+TEST(TextStream, LongLinesArriveInPiecesOf255) {
+  // 255 characters before the line feed: the line feed alone is one more line.
+  std::string line = "060";
+  while (line.size() < 255) line += " 001";
+  line.resize(255);
+  ASSERT_EQ(readSong(kHeader + line + "\n070 048\n"), -1);
+  ASSERT_EQ(eventCount, 4);
+  EXPECT_EQ(eventTable.code[1], 60);
+  EXPECT_EQ(eventTable.duration[1], 63);  // fields at columns 4 to 252
+  EXPECT_EQ(eventTable.code[2], 0);
+  EXPECT_EQ(eventTable.duration[2], 0);
+  EXPECT_EQ(eventTable.code[3], 70);
+
+  // A line 1 that long: the header is taken from its continuation, and the
+  // real header line becomes the first event.
+  std::string firstLine = "Ray" + std::string(300, 'x') + "\n";
+  ASSERT_EQ(readSong(firstLine + "100 5 \n"), -1);
+  EXPECT_EQ(eventTable.code[0], 0);
+  EXPECT_EQ(eventTable.duration[0], 0);
+  ASSERT_EQ(eventCount, 2);
+  EXPECT_EQ(eventTable.code[1], 100);
+  EXPECT_EQ(eventTable.duration[1], 0);
+}
+
+TEST(EventLimit, NineHundredNinetyNineEventsFitAndOneMoreStops) {
+  std::string song = kHeader + "300 skipped lines do not count\n";
+  for (int i = 0; i < 999; ++i) song += "060 048\n";
+  ASSERT_EQ(readSong(song), -1);
+  EXPECT_EQ(eventCount, kMaxEvents);
+  EXPECT_EQ(eventTable.code[999], 60);
+
+  ASSERT_EQ(readSong(song + "062 024\n"), 2);
+  EXPECT_EQ(eventCount, kMaxEvents);
+  const std::string output = fake::consoleOutput();
+  const std::string stop = shiftJis("扱えるイベントは999個までなので処理を中断しますね\n");
+  ASSERT_GE(output.size(), stop.size());
+  EXPECT_EQ(output.substr(output.size() - stop.size()), stop);
+  EXPECT_EQ(output.find(shiftJis("データを読みました")), std::string::npos);
+}

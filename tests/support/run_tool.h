@@ -1,0 +1,24 @@
+// Runs the built ray2mml as a separate process, for the tests that drive it
+// from outside: standard input from a string, standard output caught whole.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ToolRun {
+  int status = -1;      // exit status, or -1 when a signal ended it
+  int signal = 0;       // the signal that ended it, or 0
+  std::string output;   // standard output, byte for byte
+  std::string errors;   // standard error
+};
+
+// arguments[0] is the program's name as the tool sees it. The tool runs in
+// directory, with the environment's LANG and LC_* replaced by C.
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input,
+                const std::string& directory);
+
+// A new empty directory under the system's temporary directory.
+std::string makeTemporaryDirectory();
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool pathExists(const std::string& path);
