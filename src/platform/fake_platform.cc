@@ -59,7 +59,9 @@ char copySource[kPathCapacity];
 char copyDestination[kPathCapacity];
 
 long callsMade = 0;
+long callsOfFailingKind = 0;
 long failingCall = 0;
+fake::Call failingKind = fake::Call::Any;
 bool faultWasHit = false;
 
 std::jmp_buf exitPoint;
@@ -155,9 +157,11 @@ bool isRootOfDrive(const char* absolute) { return absolute[2] == '\\' && absolut
 // ============================== Fault injection ============================
 
 // Every call through the seam counts; the one named by failCall() fails.
-bool faulty() {
+bool faulty(fake::Call kind) {
   ++callsMade;
-  if (callsMade != failingCall) return false;
+  if (failingKind != fake::Call::Any && kind != failingKind) return false;
+  ++callsOfFailingKind;
+  if (callsOfFailingKind != failingCall) return false;
   faultWasHit = true;
   return true;
 }
@@ -208,11 +212,16 @@ void platformExit(int status) {
 
 // ============================== The seam: console ==========================
 
+// Once standard output has failed, nothing more reaches it, as on a real
+// descriptor that has gone bad.
+static void failConsole() {
+  consoleFailed = true;
+  consoleBuffer.failed = true;
+}
+
 void consoleWrite(const char* bytes, size_t length, bool ownText) {
-  if (faulty()) {
-    consoleFailed = true;
-    return;
-  }
+  if (faulty(fake::Call::ConsoleWrite)) failConsole();
+  if (consoleFailed) return;
   if (ownText && !utf8Console) {
     emitShiftJis(bytes, length, putConsoleBytes);
   } else {
@@ -221,13 +230,13 @@ void consoleWrite(const char* bytes, size_t length, bool ownText) {
 }
 
 bool consoleFlush() {
-  if (faulty()) consoleFailed = true;
+  if (faulty(fake::Call::ConsoleFlush)) failConsole();
   bool flushed = crlfFlush(&consoleBuffer);
   return flushed && !consoleFailed;
 }
 
 void consoleBeginKeys() {
-  if (faulty()) return;
+  if (faulty(fake::Call::BeginKeys)) return;
   if (inputIsTerminal) rawMode = true;
 }
 
@@ -235,14 +244,14 @@ void consoleEndKeys() { rawMode = false; }
 
 int consoleReadKey() {
   consoleFlush();
-  if (faulty()) return -1;
+  if (faulty(fake::Call::ReadKey)) return -1;
   if (inputIsTerminal && !rawMode) ++cookedKeys;
   return nextInputByte();
 }
 
 int consoleReadLine(char* buffer, int size) {
   consoleFlush();
-  if (faulty()) return -1;
+  if (faulty(fake::Call::ReadLine)) return -1;
   int stored = 0;
   int c = nextInputByte();
   if (c < 0) return -1;
@@ -256,7 +265,7 @@ int consoleReadLine(char* buffer, int size) {
 // ============================== The seam: files ============================
 
 bool inputOpen(const char* path) {
-  if (faulty()) return false;
+  if (faulty(fake::Call::InputOpen)) return false;
   int found = findPath(path);
   if (found < 0 || entries[found].directory) return false;
   openInput = found;
@@ -265,7 +274,7 @@ bool inputOpen(const char* path) {
 }
 
 long inputRead(unsigned char* buffer, size_t size) {
-  if (faulty() || openInput < 0) return -1;
+  if (faulty(fake::Call::InputRead) || openInput < 0) return -1;
   const Entry& entry = entries[openInput];
   size_t left = entry.size - inputPosition;
   size_t count = left < size ? left : size;
@@ -277,7 +286,7 @@ long inputRead(unsigned char* buffer, size_t size) {
 bool outputCreate(const char* name) {
   openOutput = -1;
   outputFailed = true;
-  if (faulty()) return false;
+  if (faulty(fake::Call::OutputCreate)) return false;
   int found = findPath(name);
   if (found >= 0 && (entries[found].directory || entries[found].readOnly)) return false;
   int entry = entryFor(name);
@@ -289,7 +298,7 @@ bool outputCreate(const char* name) {
 }
 
 bool outputWrite(const char* bytes, size_t length) {
-  if (faulty() || openOutput < 0) {
+  if (faulty(fake::Call::OutputWrite) || openOutput < 0) {
     outputFailed = true;
     return false;
   }
@@ -305,7 +314,7 @@ bool outputWrite(const char* bytes, size_t length) {
 
 bool outputClose() {
   if (openOutput < 0) return !outputFailed;
-  if (faulty()) outputFailed = true;
+  if (faulty(fake::Call::OutputClose)) outputFailed = true;
   openOutput = -1;
   return !outputFailed;
 }
@@ -315,7 +324,7 @@ bool outputClose() {
 int getCurrentDrive() { return currentDrive - 1; }
 
 bool getCurrentDirectory(int drive, char* area) {
-  if (faulty()) return false;
+  if (faulty(fake::Call::CurrentDirectory)) return false;
   if (drive < 1 || drive > kDriveCount || !driveExists[drive]) return false;
   if (strlen(driveDirectory[drive]) >= kCurrentDirectorySize) return false;
   snprintf(area, kCurrentDirectorySize, "%s", driveDirectory[drive]);
@@ -323,7 +332,7 @@ bool getCurrentDirectory(int drive, char* area) {
 }
 
 bool findFirstEntry(const char* path, uint8_t* attributes) {
-  if (faulty()) return false;
+  if (faulty(fake::Call::FindEntry)) return false;
   char absolute[kPathCapacity];
   if (!absolutePath(path, absolute)) return false;
   if (isRootOfDrive(absolute)) {
@@ -342,7 +351,7 @@ bool copyFile(const char* source, const char* destination, char* why, size_t why
   ++copies;
   snprintf(copySource, sizeof copySource, "%s", source);
   snprintf(copyDestination, sizeof copyDestination, "%s", destination);
-  if (faulty()) {
+  if (faulty(fake::Call::Copy)) {
     snprintf(why, whySize, "%s", "injected fault");
     return false;
   }
@@ -388,7 +397,9 @@ void reset() {
   copySource[0] = '\0';
   copyDestination[0] = '\0';
   callsMade = 0;
+  callsOfFailingKind = 0;
   failingCall = 0;
+  failingKind = Call::Any;
   faultWasHit = false;
   resetRunState();
 }
@@ -434,8 +445,10 @@ void setStandardInput(const std::string& bytes) {
 void setTerminal(bool isTerminal) { inputIsTerminal = isTerminal; }
 void setUtf8Console(bool utf8) { utf8Console = utf8; }
 
-void failCall(long n) {
+void failCall(long n, Call kind) {
   failingCall = n;
+  failingKind = kind;
+  callsOfFailingKind = 0;
   faultWasHit = false;
 }
 

@@ -39,8 +39,26 @@ void setStandardInput(const std::string& bytes);
 void setTerminal(bool isTerminal);  // raw mode is tracked only on a terminal
 void setUtf8Console(bool utf8);
 
-// The nth call through the seam (counting from 1) fails; 0 for none.
-void failCall(long n);
+// The calls through the seam that can be made to fail.
+enum class Call {
+  Any,
+  ConsoleWrite,
+  ConsoleFlush,
+  BeginKeys,
+  ReadKey,
+  ReadLine,
+  InputOpen,
+  InputRead,
+  OutputCreate,
+  OutputWrite,
+  OutputClose,
+  CurrentDirectory,
+  FindEntry,
+  Copy,
+};
+
+// The nth call (counting from 1) of that kind fails; n = 0 for none.
+void failCall(long n, Call kind = Call::Any);
 
 // ------------------------------------------------------------- Running
 // Runs the whole converter with these arguments (the program's name first)
@@ -58,7 +76,7 @@ void clearConsoleOutput();
 bool fileExists(const char* path);
 bool isDirectory(const char* path);
 std::string fileContents(const char* path);
-long callCount();       // calls through the seam since reset()
+long callCount();       // calls through the seam since reset(), of every kind
 bool faultHit();        // the call named by failCall() was made
 bool rawModeActive();   // a terminal still in raw mode
 long keysReadCooked();  // keys read from a terminal outside raw mode

@@ -10,6 +10,7 @@ unsigned char rawBytes[4096];
 long rawLength = 0;
 long rawPosition = 0;
 bool inputEnded = false;
+bool readFailed = false;
 
 }  // namespace
 
@@ -20,6 +21,7 @@ int textGetChar() {
       rawLength = inputRead(rawBytes, sizeof rawBytes);
       rawPosition = 0;
       if (rawLength <= 0) {
+        readFailed = rawLength < 0;
         inputEnded = true;
         continue;
       }
@@ -46,7 +48,10 @@ int textReadLine(char* buffer, int size) {
   return length;
 }
 
+bool textInputFailed() { return readFailed; }
+
 void resetTextInput() {
+  readFailed = false;
   rawLength = 0;
   rawPosition = 0;
   inputEnded = false;

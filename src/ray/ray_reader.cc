@@ -65,6 +65,13 @@ bool timeFieldAt(int column) {
   return true;
 }
 
+// A song cut short by a read error must not pass for the whole song.
+void stopOnReadError() {
+  if (!textInputFailed()) return;
+  say("ファイルを読んでいる途中でエラーになったみたい(;_;)\n");
+  platformExit(2);
+}
+
 void storeEvent(int16_t code, int16_t duration) {
   if (eventCount >= kMaxEvents) {
     // Losing the end of a song without a word would be worse than stopping.
@@ -110,6 +117,7 @@ void checkSignature() {
     if (c == '\n') break;
   }
   signature[length] = '\0';
+  stopOnReadError();
   if (strcmp(signature, "Ray") == 0) return;
   say("アスキーセーブのＲＡＹファイルではない可能性があるので確認して下さい\n");
   platformExit(2);
@@ -120,5 +128,6 @@ void readRay() {
   readLine();  // the rest of line 1, behind the signature
   readHeader();
   while (readLine()) readEventLine();
+  stopOnReadError();
   say("データを読みました\n");
 }

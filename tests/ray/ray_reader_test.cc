@@ -217,3 +217,25 @@ TEST(EventLimit, NineHundredNinetyNineEventsFitAndOneMoreStops) {
   EXPECT_EQ(output.substr(output.size() - stop.size()), stop);
   EXPECT_EQ(output.find(shiftJis("データを読みました")), std::string::npos);
 }
+
+TEST(ReadErrors, ASongCutShortIsNotTakenForTheWholeSong) {
+  const std::string stop = shiftJis("ファイルを読んでいる途中でエラーになったみたい(;_;)\n");
+  // The first read of the file, or a later one after a first block.
+  std::string song = kHeader;
+  while (song.size() < 6000) song += "060 048\n";
+  for (long failing : {1L, 2L}) {
+    fake::reset();
+    fake::addFile("SONG.RAY", song);
+    fake::failCall(failing, fake::Call::InputRead);
+    int status = fake::runStage([] {
+      inputOpen("SONG.RAY");
+      checkSignature();
+      readRay();
+    });
+    EXPECT_TRUE(fake::faultHit()) << failing;
+    EXPECT_EQ(status, 2) << failing;
+    std::string output = fake::consoleOutput();
+    ASSERT_GE(output.size(), stop.size());
+    EXPECT_EQ(output.substr(output.size() - stop.size()), stop) << failing;
+  }
+}
