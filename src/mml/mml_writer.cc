@@ -1,5 +1,135 @@
+// The MML file: its name, its header line and the song line.
+//
+// Sections: the name tables, the output file, one event's text, the whole
+// text.
+
 #include "mml/mml_writer.h"
 
-void createOutputFile() {}
-void writeMml() {}
-void finishMml() {}
+#include <cstdio>
+#include <cstring>
+
+#include "path/path_resolver.h"
+#include "platform/console_format.h"
+#include "platform/platform.h"
+#include "platform/text_output.h"
+#include "ray/event_table.h"
+#include "ray/word16.h"
+
+// ============================== The name tables ============================
+
+const char* const kNoteNames[kNameTableSize] = {
+    "C", "C+", "D", "D+", "E", "F", "F+", "G", "G+", "A", "A+", "B",
+};
+
+const char* const kLengthNames[kNameTableSize] = {
+    "1", "2.", "2", "4.", "4", "8.", "8", "16.", "16", "32.", "32", "64",
+};
+
+namespace {
+
+constexpr int16_t kQuarterClass = 4;  // written with no number at all
+
+bool inNameTable(int16_t index) { return asUnsigned(index) < kNameTableSize; }
+
+bool isCommand(uint16_t pitchClass) { return pitchClass == kToneCode || pitchClass == kVolumeCode; }
+
+// Notes, rests and the two commands have a written form; every other code
+// (and a length the table does not hold) is left out of the song line, so
+// that no table is read outside its entries.
+bool hasWrittenForm(uint16_t entry) {
+  uint16_t pitchClass = asUnsigned(eventTable.pitchClass[entry]);
+  if (isCommand(pitchClass)) return true;
+  bool named = pitchClass == kRestCode || inNameTable(eventTable.pitchClass[entry]);
+  return named && inNameTable(eventTable.lengthClass[entry]);
+}
+
+void putNumber(const char* format, int value) {
+  char text[16];
+  snprintf(text, sizeof text, format, value);
+  textOutputPut(text);
+}
+
+[[noreturn]] void reportUnwritten() {
+  say("mmlファイルに書き込めなかったみたい(;_;)\n");
+  platformExit(2);
+}
+
+}  // namespace
+
+char outputName[30];
+
+// ============================== The output file ============================
+
+void createOutputFile() {
+  // The base ends at the first "." or, for a name without one, at its end.
+  size_t length = 0;
+  while (length < static_cast<size_t>(kMaxNameLength) && inputName[length] != '\0' &&
+         inputName[length] != '.') {
+    outputName[length] = inputName[length];
+    ++length;
+  }
+  memcpy(outputName + length, ".mml", sizeof ".mml");
+  bool created = outputCreate(outputName);
+  say("書き出しファイルは%s \n\n", outputName);
+  if (!created) reportUnwritten();
+}
+
+void finishMml() {
+  if (!textOutputFinish()) reportUnwritten();
+}
+
+// ============================== One event's text ===========================
+
+void writeOctaveMarks(uint16_t entry) {
+  uint16_t octave = asUnsigned(eventTable.octave[entry]);
+  uint16_t before = asUnsigned(eventTable.octave[entry - 1]);
+  // Relative marks only, never capped: the part starts in octave 4.
+  for (; octave < before; --before) textOutputPut("<");
+  for (; octave > before; ++before) textOutputPut(">");
+}
+
+void writeEventName(uint16_t entry) {
+  uint16_t pitchClass = asUnsigned(eventTable.pitchClass[entry]);
+  if (pitchClass == kRestCode) {
+    textOutputPut("R");
+  } else if (pitchClass == kToneCode) {
+    textOutputPut("@");
+  } else if (pitchClass == kVolumeCode) {
+    textOutputPut("V");
+  } else if (pitchClass < kNameTableSize) {
+    textOutputPut(kNoteNames[pitchClass]);
+  }
+}
+
+void writeLength(uint16_t entry) {
+  int16_t lengthClass = eventTable.lengthClass[entry];
+  if (isCommand(asUnsigned(eventTable.pitchClass[entry]))) {
+    // A command keeps its raw parameter in lengthClass.
+    putNumber("%d ", lengthClass);
+  } else if (lengthClass == kQuarterClass) {
+    textOutputPut(" ");
+  } else if (inNameTable(lengthClass)) {
+    textOutputPut(kLengthNames[asUnsigned(lengthClass)]);
+    textOutputPut(" ");
+  }
+}
+
+// ============================== The whole text =============================
+
+void writeMml() {
+  // Unsigned division: above 6000, and for a negative quarter length, the
+  // tempo is 0. A quarter length of 0 never gets this far; it gives 0 too
+  // rather than a division by zero.
+  uint16_t divisor = asUnsigned(quarterLength);
+  uint16_t tempo = divisor == 0 ? 0 : static_cast<uint16_t>(6000u / divisor);
+  putNumber("P:T%d", tempo);
+  putNumber(" V%d", eventTable.code[0]);
+  putNumber(" @%d;\nP:", eventTable.duration[0]);
+  for (uint16_t i = 1; i < eventCount; ++i) {
+    if (!hasWrittenForm(i)) continue;
+    writeOctaveMarks(i);
+    writeEventName(i);
+    writeLength(i);
+  }
+  textOutputPut(";");
+}
