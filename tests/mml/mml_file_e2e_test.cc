@@ -1,0 +1,89 @@
+// The MML file written by the built tool: the whole song, what stays
+// untouched when the run stops early, and files that cannot be written.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_tool.h"
+#include "support/sjis_text.h"
+
+namespace {
+
+const std::string kFixtures = std::string(RAY2MML_SOURCE_DIR) + "/tests/mml/fixtures/";
+
+const std::string kAccept = "\r";
+
+std::string nameLine() { return shiftJis("書き出しファイルはSONG.mml \n\n"); }
+std::string closing() { return shiftJis("mmlファイルに書き込みました\n"); }
+std::string unwritten() { return shiftJis("mmlファイルに書き込めなかったみたい(;_;)\n"); }
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A directory holding SONG.ASC with these bytes.
+std::string songDirectory(const std::string& song) {
+  std::string directory = makeTemporaryDirectory();
+  writeFile(directory + "/SONG.ASC", song);
+  return directory;
+}
+
+}  // namespace
+
+TEST(MmlFile, AWholeSongIsConvertedByteForByte) {
+  std::string directory = songDirectory(readFile(kFixtures + "whole_song.asc"));
+  ToolRun run = runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(directory + "/SONG.mml"), readFile(kFixtures + "whole_song.mml"));
+  EXPECT_TRUE(endsWith(run.output, nameLine() + closing())) << run.output;
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST(MmlFile, EventsWithoutAWrittenFormAreLeftOut) {
+  // Code 129 counts towards the quarter length all the same: 48 here.
+  std::string directory = songDirectory(
+      "Ray\n12 3 \n129 048\n036 048\n130 999\n-1  005\n200 001\n254 012\n134 004\n");
+  ToolRun run = runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(directory + "/SONG.mml"), "P:T125 V12 @3;\r\nP:C ;");
+}
+
+TEST(MmlFile, WrittenToTheCurrentDirectoryWhereverTheSongLies) {
+  std::string directory = makeTemporaryDirectory();
+  ASSERT_EQ(mkdir((directory + "/music").c_str(), 0777), 0);
+  writeFile(directory + "/music/tune.asc", "Ray\n12 3 \n036 048\n");
+  ToolRun run = runTool({"ray2mml", "music/tune.asc"}, kAccept, directory);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(directory + "/tune.mml"), "P:T125 V12 @3;\r\nP:C ;");
+  EXPECT_FALSE(pathExists(directory + "/music/tune.mml"));
+}
+
+TEST(MmlFile, AnOldFileIsKeptWhenTheInputEndsBeforeAcceptance) {
+  std::string directory = songDirectory("Ray\n12 3 \n036 048\n");
+  writeFile(directory + "/SONG.mml", "an older conversion");
+  ToolRun run = runTool({"ray2mml", "SONG.ASC"}, "", directory);
+  EXPECT_EQ(readFile(directory + "/SONG.mml"), "an older conversion");
+  EXPECT_EQ(run.output.find(nameLine()), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(closing()), std::string::npos) << run.output;
+}
+
+TEST(MmlFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
+  enum class Target { Directory, FullDevice };
+  for (Target target : {Target::Directory, Target::FullDevice}) {
+    std::string directory = songDirectory("Ray\n12 3 \n036 048\n");
+    std::string output = directory + "/SONG.mml";
+    if (target == Target::Directory) {
+      ASSERT_EQ(mkdir(output.c_str(), 0777), 0);
+    } else {
+      ASSERT_EQ(symlink("/dev/full", output.c_str()), 0);
+    }
+    ToolRun run = runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(endsWith(run.output, nameLine() + unwritten())) << run.output;
+    EXPECT_EQ(run.output.find(closing()), std::string::npos) << run.output;
+  }
+}
