@@ -121,7 +121,8 @@ void writeMml() {
   // tempo is 0. A quarter length of 0 never gets this far; it gives 0 too
   // rather than a division by zero.
   uint16_t divisor = asUnsigned(quarterLength);
-  uint16_t tempo = divisor == 0 ? 0 : static_cast<uint16_t>(6000u / divisor);
+  uint16_t tempo = 0;
+  if (divisor != 0) tempo = static_cast<uint16_t>(6000u / divisor);
   putNumber("P:T%d", tempo);
   putNumber(" V%d", eventTable.code[0]);
   putNumber(" @%d;\nP:", eventTable.duration[0]);
