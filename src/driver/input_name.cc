@@ -1,5 +1,66 @@
+// The checks on the input's name, and the ".asc" copy that keeps the user's
+// song safe before anything else happens to it.
+
 #include "driver/input_name.h"
 
-// Not built yet: every argument resolves and every name passes.
-int16_t resolveArgument(char**) { return 0; }
-void checkInputName() {}
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "path/path_resolver.h"
+#include "path/wildcard_matcher.h"
+#include "platform/console_format.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The longest texts the two buffers can hold, one byte left for the zero.
+constexpr size_t kDirMax = sizeof inputDir - 1;
+constexpr size_t kNameMax = sizeof inputName - 1;
+
+// "copy ", the directory and name, " ", the directory, "*.asc\n", the zero:
+// room for the longest of each, so the command is never cut.
+constexpr size_t kCopyCommandSize = 2 * kDirMax + kNameMax + 12 + 1;
+constexpr size_t kSourceSize = kDirMax + kNameMax + 1;
+constexpr size_t kDestinationSize = kDirMax + kNameMax + 4 + 1;  // ".asc" may be longer than the extension
+constexpr size_t kReasonSize = 256;
+
+// The copy sits beside the song, with the name up to its first "." and ".asc".
+void formCopyPaths(char* source, char* destination) {
+  snprintf(source, kSourceSize, "%s%s", inputDir, inputName);
+  const char* dot = strchr(inputName, '.');
+  int baseLength = static_cast<int>(dot != nullptr ? static_cast<size_t>(dot - inputName) : strlen(inputName));
+  snprintf(destination, kDestinationSize, "%s%.*s.asc", inputDir, baseLength, inputName);
+}
+
+void copyToAsc() {
+  char source[kSourceSize];
+  char destination[kDestinationSize];
+  char reason[kReasonSize] = "";
+  formCopyPaths(source, destination);
+  if (!copyFile(source, destination, reason, sizeof reason)) {
+    say("ascにコピーできませんでした(;_;) %s\n", reason);
+  }
+}
+
+}  // namespace
+
+int16_t resolveArgument(char** arguments) {
+  if (resolvePath(inputDir, inputName, arguments[1]) == 0) return 0;
+  say("parse error\n");
+  return 1;
+}
+
+void checkInputName() {
+  if (matchWildcard("*.mml", inputName) == 0) {
+    say("拡張子がmmlなので念のため処理を中断しますね\n");
+    platformExit(2);
+  }
+  if (matchWildcard("*.ray", inputName) != 0) return;
+
+  char copyCommand[kCopyCommandSize];
+  snprintf(copyCommand, sizeof copyCommand, "copy %s%s %s*.asc\n", inputDir, inputName, inputDir);
+  say("拡張子がRAYなので念のためascにコピーしますね\n");
+  say("%s\n", copyCommand);
+  copyToAsc();
+}

@@ -35,6 +35,11 @@ constexpr size_t kMaxComponent = static_cast<size_t>(kMaxComponentLength);
 constexpr size_t kDrivePrefixLength = 3;  // "C:\"
 constexpr int kDriveLetterBase = 64;      // drive 1 is "A"
 
+// The longest current directory, behind the prefix and with its final "\",
+// fills the directory buffer exactly.
+static_assert(kDrivePrefixLength + (kCurrentDirectorySize - 1) + 1 == kMaxDir,
+              "the current directory area must match the directory buffer");
+
 // ============================== Helpers ====================================
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -125,8 +130,8 @@ char* driveDirectory(char* output, int drive) {
   writeDrivePrefix(output, drive);
   char* area = output + kDrivePrefixLength;
   if (!getCurrentDirectory(drive, area)) return nullptr;
-  // The area ends at the buffer's last byte but one; a report that fills it
-  // without a terminator would leave no room for the final "\".
+  // A report without a terminator in the area is longer than 63 characters:
+  // refused, rather than cut or let past the end of the buffer.
   if (memchr(area, '\0', kCurrentDirectorySize) == nullptr) {
     memset(area, 0, kMaxDir + 1 - kDrivePrefixLength);
     return nullptr;
@@ -138,11 +143,6 @@ char* driveDirectory(char* output, int drive) {
   }
   return output;
 }
-
-// The longest current directory, behind the prefix and with its final "\",
-// fills the buffer exactly.
-static_assert(kDrivePrefixLength + (kCurrentDirectorySize - 1) + 1 == kMaxDir,
-              "the current directory area must match the directory buffer");
 
 // ============================== fullDirectory ==============================
 

@@ -1,0 +1,126 @@
+// The checks on the input's name and the ".asc" copy, on the memory platform.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "driver/input_name.h"
+#include "path/path_resolver.h"
+#include "platform/fake_platform.h"
+#include "support/sjis_text.h"
+
+namespace {
+
+const char kSong[] = "Ray\n100 5 \n060 048\n";
+
+const std::string kRefusal = shiftJis("拡張子がmmlなので念のため処理を中断しますね\n");
+
+std::string copyText(const std::string& directory, const std::string& name) {
+  return shiftJis("拡張子がRAYなので念のためascにコピーしますね\n") +
+         crlf("copy " + directory + name + " " + directory + "*.asc\n\n");
+}
+
+// Drive C: at MUSIC\RAY with the song in it, drive A: at its root with one.
+void setUpDisks() {
+  fake::reset();
+  fake::setDrive(1, "");
+  fake::setDrive(3, "MUSIC\\RAY");
+  fake::addFile("C:\\MUSIC\\RAY\\SONG.RAY", kSong);
+  fake::addFile("A:\\SONG.RAY", kSong);
+}
+
+// Runs the name checks on an already resolved name; -1 when they returned.
+int checkName(const std::string& directory, const std::string& name) {
+  snprintf(inputDir, sizeof inputDir, "%s", directory.c_str());
+  snprintf(inputName, sizeof inputName, "%s", name.c_str());
+  return fake::runStage(checkInputName);
+}
+
+}  // namespace
+
+TEST(InputName, MmlNamesAreRefusedBeforeAnythingIsRead) {
+  for (const char* name : {"SONG.MML", "song.mml", ".MML", "a.Mml"}) {
+    setUpDisks();
+    std::string path = std::string("C:\\MUSIC\\RAY\\") + name;
+    fake::addFile(path.c_str(), kSong);
+    EXPECT_EQ(fake::run(name), 2) << name;
+    EXPECT_EQ(fake::consoleOutput(), kRefusal) << name;
+    EXPECT_EQ(fake::copyCount(), 0) << name;
+  }
+}
+
+TEST(InputName, RayNamesAreCopiedBesideTheSong) {
+  const std::string longDirectory = "C:\\" + std::string(63, 'L') + "\\";  // 67 characters
+  struct Case {
+    std::string directory;
+    std::string name;
+    std::string destination;
+  } cases[] = {
+      {"C:\\MUSIC\\RAY\\", "SONG.RAY", "C:\\MUSIC\\RAY\\SONG.asc"},
+      {"C:\\MUSIC\\RAY\\", "song.ray", "C:\\MUSIC\\RAY\\song.asc"},
+      {"C:\\MUSIC\\RAY\\", "Song.Ray", "C:\\MUSIC\\RAY\\Song.asc"},
+      {"A:\\", "SONG.RAY", "A:\\SONG.asc"},
+      {"C:\\MUSIC\\RAY\\", ".RAY", "C:\\MUSIC\\RAY\\.asc"},
+      // The longest command of all, 158 characters, is printed whole.
+      {longDirectory, "ABCDEFGH.RAY", longDirectory + "ABCDEFGH.asc"},
+      // Names go out as their own bytes: no conversion, no formatting.
+      {"C:\\MUSIC\\RAY\\", "\x83\x65.RAY", "C:\\MUSIC\\RAY\\\x83\x65.asc"},
+      {"C:\\MUSIC\\RAY\\", "%s%d%%.RAY", "C:\\MUSIC\\RAY\\%s%d%%.asc"},
+  };
+  for (const Case& c : cases) {
+    setUpDisks();
+    std::string source = c.directory + c.name;
+    fake::addFile(source.c_str(), kSong);
+    EXPECT_EQ(checkName(c.directory, c.name), -1) << c.name;
+    EXPECT_EQ(fake::consoleOutput(), copyText(c.directory, c.name)) << c.name;
+    EXPECT_EQ(fake::copyCount(), 1) << c.name;
+    EXPECT_EQ(fake::lastCopySource(), source) << c.name;
+    EXPECT_EQ(fake::lastCopyDestination(), c.destination) << c.name;
+    EXPECT_EQ(fake::fileContents(c.destination.c_str()), kSong) << c.name;
+  }
+}
+
+TEST(InputName, OtherNamesPassSilently) {
+  for (const char* name : {"SONG.ASC", "SONG", "*.*", "SONG.RAYX", "SONG.RA", "A.B.RAY", ""}) {
+    setUpDisks();
+    EXPECT_EQ(checkName("C:\\MUSIC\\RAY\\", name), -1) << name;
+    EXPECT_EQ(fake::consoleOutput(), "") << name;
+    EXPECT_EQ(fake::copyCount(), 0) << name;
+  }
+}
+
+TEST(InputName, AFailedCopyIsToldAndTheConversionGoesOn) {
+  const std::string failure = shiftJis("ascにコピーできませんでした(;_;) ");
+  setUpDisks();
+  fake::addDirectory("C:\\MUSIC\\RAY\\SONG.ASC");  // the copy cannot take its place
+  EXPECT_EQ(checkName("C:\\MUSIC\\RAY\\", "SONG.RAY"), -1);
+  EXPECT_EQ(fake::consoleOutput(), copyText("C:\\MUSIC\\RAY\\", "SONG.RAY") + failure +
+                                       crlf("C:\\MUSIC\\RAY\\SONG.asc: Permission denied\n"));
+
+  // The whole run reads and finishes after it.
+  setUpDisks();
+  fake::failCall(1, fake::Call::Copy);
+  fake::setStandardInput("\r");
+  int status = fake::run("SONG.RAY");
+  EXPECT_TRUE(fake::faultHit());
+  std::string expected = copyText("C:\\MUSIC\\RAY\\", "SONG.RAY") + failure + crlf("injected fault\n") +
+                         shiftJis("データを読んでます\n");
+  std::string output = fake::consoleOutput();
+  EXPECT_EQ(output.substr(0, expected.size()), expected);
+  const std::string closing = shiftJis("mmlファイルに書き込みました\n");
+  ASSERT_GE(output.size(), closing.size());
+  EXPECT_EQ(output.substr(output.size() - closing.size()), closing);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(InputName, AnArgumentThatCannotBeResolvedEndsTheRun) {
+  for (const char* argument : {"ABCDEFGHIJKLM", "X\\\\SONG.RAY"}) {
+    setUpDisks();
+    fake::addFile("C:\\MUSIC\\RAY\\ABCDEFGHIJKLM", kSong);
+    fake::addFile("C:\\MUSIC\\RAY\\X\\SONG.RAY", kSong);
+    EXPECT_EQ(fake::run(argument), 2) << argument;
+    EXPECT_EQ(fake::consoleOutput(), "parse error\r\n") << argument;
+    EXPECT_EQ(fake::copyCount(), 0) << argument;
+  }
+}
