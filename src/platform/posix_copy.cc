@@ -1,6 +1,7 @@
 // The ".asc" copy on POSIX, carried out here and never through a shell, so
 // that no file name can run anything. C:\ reads as "/" and every backslash
-// as "/".
+// as "/". As the home system's copy does, an existing file of the
+// destination's name is replaced.
 
 #include <fcntl.h>
 #include <limits.h>
@@ -16,7 +17,7 @@
 
 namespace {
 
-// Gives false when the path is not on drive C:.
+// Gives false when the path is not on drive C:, the only drive there is.
 bool toPosixPath(const char* dosPath, char* posixPath, size_t size) {
   if ((dosPath[0] != 'C' && dosPath[0] != 'c') || dosPath[1] != ':') return false;
   size_t length = 0;
@@ -28,22 +29,66 @@ bool toPosixPath(const char* dosPath, char* posixPath, size_t size) {
   return length > 0 && posixPath[0] == '/';
 }
 
-bool fail(char* why, size_t whySize, const char* what, int error) {
-  snprintf(why, whySize, "%s: %s", what, strerror(error));
+bool fail(char* why, size_t whySize, const char* path, const char* reason) {
+  snprintf(why, whySize, "%s: %s", path, reason);
   return false;
 }
 
-bool copyDescriptors(int from, int to, char* why, size_t whySize) {
+bool copyDescriptors(int from, int to, const char* fromPath, const char* toPath, char* why,
+                     size_t whySize) {
   char block[8192];
   for (;;) {
     ssize_t got = read(from, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(why, whySize, "read", errno);
+    if (got < 0) return fail(why, whySize, fromPath, strerror(errno));
     if (got == 0) return true;
     if (!posixWriteAll(to, block, static_cast<unsigned long>(got))) {
-      return fail(why, whySize, "write", errno);
+      return fail(why, whySize, toPath, strerror(errno));
     }
   }
+}
+
+// Opens the song itself. Only a plain file is copied: a pipe or a device
+// would block, or hand the copy bytes that the conversion needs.
+int openSource(const char* path, char* why, size_t whySize) {
+  int descriptor = open(path, O_RDONLY | O_NONBLOCK);
+  if (descriptor < 0) {
+    fail(why, whySize, path, strerror(errno));
+    return -1;
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    fail(why, whySize, path, "not a plain file");
+    return -1;
+  }
+  return descriptor;
+}
+
+// Opens the destination for writing, emptying an existing file unless it
+// is the song itself. *created tells whether the file is new, so that a
+// copy that fails half-way is not left behind to pass for a good one.
+int openDestination(int source, const char* path, bool* created, char* why, size_t whySize) {
+  // Not blocking on opening: a pipe in that place has nobody reading it.
+  int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
+  *created = descriptor >= 0;
+  if (descriptor < 0 && errno == EEXIST) {
+    struct stat sourceStatus;
+    struct stat existing;
+    if (fstat(source, &sourceStatus) == 0 && stat(path, &existing) == 0 &&
+        sourceStatus.st_dev == existing.st_dev && sourceStatus.st_ino == existing.st_ino) {
+      fail(why, whySize, path, "is the song itself");
+      return -1;
+    }
+    descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+  }
+  if (descriptor < 0) {
+    fail(why, whySize, path, strerror(errno));
+    return -1;
+  }
+  int flags = fcntl(descriptor, F_GETFL);
+  if (flags != -1) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  return descriptor;
 }
 
 }  // namespace
@@ -51,30 +96,20 @@ bool copyDescriptors(int from, int to, char* why, size_t whySize) {
 bool copyFile(const char* source, const char* destination, char* why, size_t whySize) {
   char from[PATH_MAX];
   char to[PATH_MAX];
-  if (!toPosixPath(source, from, sizeof from) || !toPosixPath(destination, to, sizeof to)) {
-    snprintf(why, whySize, "%s", "no such drive");
-    return false;
-  }
-  int input = open(from, O_RDONLY);
-  if (input < 0) return fail(why, whySize, from, errno);
-  struct stat sourceStatus;
-  struct stat destinationStatus;
-  if (fstat(input, &sourceStatus) == 0 && stat(to, &destinationStatus) == 0 &&
-      sourceStatus.st_dev == destinationStatus.st_dev &&
-      sourceStatus.st_ino == destinationStatus.st_ino) {
-    // Emptying the destination would empty the song itself.
-    close(input);
-    snprintf(why, whySize, "%s: %s", to, "is the song itself");
-    return false;
-  }
-  int output = open(to, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!toPosixPath(source, from, sizeof from)) return fail(why, whySize, source, "no such drive");
+  if (!toPosixPath(destination, to, sizeof to)) return fail(why, whySize, destination, "no such drive");
+
+  int input = openSource(from, why, whySize);
+  if (input < 0) return false;
+  bool created = false;
+  int output = openDestination(input, to, &created, why, whySize);
   if (output < 0) {
-    int error = errno;
     close(input);
-    return fail(why, whySize, to, error);
+    return false;
   }
-  bool copied = copyDescriptors(input, output, why, whySize);
+  bool copied = copyDescriptors(input, output, from, to, why, whySize);
   close(input);
-  if (close(output) != 0 && copied) return fail(why, whySize, to, errno);
+  if (close(output) != 0 && copied) copied = fail(why, whySize, to, strerror(errno));
+  if (!copied && created) unlink(to);
   return copied;
 }

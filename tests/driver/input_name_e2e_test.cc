@@ -1,0 +1,249 @@
+// The name checks and the ".asc" copy through the built tool, in a
+// temporary directory, with relative arguments only.
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/sjis_text.h"
+
+namespace {
+
+const std::string kSong = "Ray\n100 5 \n060 048\n";
+const std::string kAccept = "\r";  // whatever the dialogue becomes, Return accepts
+
+const std::string kReading = shiftJis("データを読んでます\n");
+const std::string kRefusal = shiftJis("拡張子がmmlなので念のため処理を中断しますね\n");
+const std::string kFailure = shiftJis("ascにコピーできませんでした(;_;) ");
+const std::string kClosing = shiftJis("mmlファイルに書き込みました\n");
+
+// The tool sees the working directory as the system reports it, which is
+// where symbolic links are resolved. Kept short, so that every directory
+// below it fits what the converter can name.
+std::string newDirectory() {
+  std::string directory = makeTemporaryDirectory();
+  char resolved[PATH_MAX];
+  if (realpath(directory.c_str(), resolved) != nullptr && strlen(resolved) <= 40) return resolved;
+  char pattern[] = "/tmp/r2m-XXXXXX";
+  if (mkdtemp(pattern) == nullptr || realpath(pattern, resolved) == nullptr) abort();
+  return resolved;
+}
+
+void makeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) != 0) abort();
+}
+
+// The directory as the converter names it: drive C: for "/", backslashes.
+std::string asDos(const std::string& posixDirectory) {
+  std::string dos = "C:" + posixDirectory + "/";
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  return dos;
+}
+
+std::string copyText(const std::string& dosDirectory, const std::string& name) {
+  return shiftJis("拡張子がRAYなので念のためascにコピーしますね\n") +
+         crlf("copy " + dosDirectory + name + " " + dosDirectory + "*.asc\n\n");
+}
+
+bool startsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The names in a directory, leaving out the MML file that a finished run
+// writes: these tests are about everything else.
+std::set<std::string> namesIn(const std::string& directory) {
+  std::set<std::string> names;
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) abort();
+  while (dirent* entry = readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == ".." || endsWith(name, ".mml")) continue;
+    names.insert(name);
+  }
+  closedir(listing);
+  return names;
+}
+
+}  // namespace
+
+TEST(InputNameTool, RayNamesAreCopiedBesideTheSong) {
+  struct Case {
+    const char* name;
+    const char* copy;
+    bool copyExistsAlready;
+  } cases[] = {
+      {"song.ray", "song.asc", false},
+      {"Song.Ray", "Song.asc", false},
+      {"SONG.RAY", "SONG.asc", true},  // an old copy is replaced
+  };
+  for (const Case& c : cases) {
+    std::string directory = newDirectory();
+    writeFile(directory + "/" + c.name, kSong);
+    if (c.copyExistsAlready) writeFile(directory + "/" + c.copy, "an old copy, longer than the song itself\n");
+    ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
+    EXPECT_TRUE(startsWith(run.output, copyText(asDos(directory), c.name) + kReading)) << run.output;
+    EXPECT_EQ(readFile(directory + "/" + c.copy), kSong) << c.name;
+    EXPECT_EQ(namesIn(directory), (std::set<std::string>{c.name, c.copy})) << c.name;
+    EXPECT_EQ(run.errors, "") << c.name;
+  }
+}
+
+TEST(InputNameTool, MmlNamesAreRefusedBeforeAnythingIsRead) {
+  for (const char* name : {"SONG.MML", "song.mml", ".MML"}) {
+    std::string directory = newDirectory();
+    writeFile(directory + "/" + name, kSong);
+    ToolRun run = runTool({"ray2mml", name}, kAccept, directory);
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_EQ(run.output, kRefusal) << name;
+    EXPECT_EQ(readFile(directory + "/" + name), kSong) << name;
+    DIR* listing = opendir(directory.c_str());
+    int entries = 0;
+    while (readdir(listing) != nullptr) ++entries;
+    closedir(listing);
+    EXPECT_EQ(entries, 3) << name;  // ".", ".." and the song: nothing written
+  }
+}
+
+TEST(InputNameTool, OtherNamesAreReadWithoutACopy) {
+  for (const char* name : {"A.B.RAY", "SONG.RAYX", "SONG.ASC", "SONG"}) {
+    std::string directory = newDirectory();
+    writeFile(directory + "/" + name, kSong);
+    ToolRun run = runTool({"ray2mml", name}, kAccept, directory);
+    EXPECT_TRUE(startsWith(run.output, kReading)) << name << ": " << run.output;
+    EXPECT_EQ(namesIn(directory), std::set<std::string>{name}) << name;
+  }
+}
+
+TEST(InputNameTool, PathsAreResolvedAndTheCopyLandsBesideTheSong) {
+  struct Case {
+    const char* workingDirectory;  // below the temporary directory
+    const char* songDirectory;
+    const char* argument;
+  } cases[] = {
+      {"", "sub", "sub/SONG.RAY"},
+      {"cur", "x", "../x/SONG.RAY"},
+      {"cur", "cur/sub", "./sub/../sub/SONG.RAY"},
+  };
+  for (const Case& c : cases) {
+    std::string top = newDirectory();
+    std::string working = *c.workingDirectory ? top + "/" + c.workingDirectory : top;
+    std::string songs = top + "/" + c.songDirectory;
+    if (*c.workingDirectory) makeDirectory(working);
+    makeDirectory(songs);
+    writeFile(songs + "/SONG.RAY", kSong);
+    ToolRun run = runTool({"ray2mml", c.argument}, kAccept, working);
+    EXPECT_TRUE(startsWith(run.output, copyText(asDos(songs), "SONG.RAY") + kReading))
+        << c.argument << ": " << run.output;
+    EXPECT_EQ(readFile(songs + "/SONG.asc"), kSong) << c.argument;
+    EXPECT_FALSE(pathExists(songs + "/SONG.mml")) << c.argument;
+    EXPECT_TRUE(pathExists(working + "/SONG.mml")) << c.argument;
+  }
+}
+
+TEST(InputNameTool, AnArgumentThatCannotBeResolvedIsAParseError) {
+  struct Case {
+    std::vector<std::string> directories;  // made below the temporary directory
+    const char* argument;
+  } cases[] = {
+      {{}, "ABCDEFGHI.RAY"},                                 // 13 characters
+      {{"LONGDIRNAME"}, "LONGDIRNAME/SONG.RAY"},             // a directory of more than 8
+      {{"sub"}, "sub//SONG.RAY"},                            // an empty component
+      {{"sub", ".sub"}, ".sub/../sub/SONG.RAY"},             // a directory that begins with "."
+  };
+  for (const Case& c : cases) {
+    std::string top = newDirectory();
+    for (const std::string& directory : c.directories) makeDirectory(top + "/" + directory);
+    writeFile(top + "/" + c.argument, kSong);
+    std::set<std::string> before = namesIn(top);
+    ToolRun run = runTool({"ray2mml", c.argument}, kAccept, top);
+    EXPECT_EQ(run.status, 2) << c.argument;
+    EXPECT_EQ(run.output, "parse error\r\n") << c.argument;
+    EXPECT_EQ(namesIn(top), before) << c.argument;
+    EXPECT_FALSE(pathExists(top + "/SONG.mml")) << c.argument;
+  }
+}
+
+TEST(InputNameTool, NamesThatLookLikeCommandsRunNothing) {
+  struct Case {
+    const char* name;
+    const char* copy;
+  } cases[] = {
+      {";touch P.ray", ";touch P.asc"},
+      {"$(id).ray", "$(id).asc"},
+      {"`id>Q`.ray", "`id>Q`.asc"},
+      {"a|id>Q&.ray", "a|id>Q&.asc"},
+  };
+  for (const Case& c : cases) {
+    std::string directory = newDirectory();
+    writeFile(directory + "/" + c.name, kSong);
+    ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
+    EXPECT_TRUE(startsWith(run.output, copyText(asDos(directory), c.name) + kReading)) << run.output;
+    EXPECT_EQ(readFile(directory + "/" + c.copy), kSong) << c.name;
+    // No "P.ray", no "Q", nothing but the song and its copy.
+    EXPECT_EQ(namesIn(directory), (std::set<std::string>{c.name, c.copy})) << c.name;
+  }
+}
+
+TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
+  struct Case {
+    const char* why;
+    void (*prepare)(const std::string& directory);
+    const char* reason;  // after the destination's path
+  } cases[] = {
+      {"a directory stands where the copy goes",
+       [](const std::string& directory) { makeDirectory(directory + "/SONG.asc"); }, ": Is a directory"},
+      {"the copy's name leads back to the song",
+       [](const std::string& directory) {
+         if (symlink("SONG.RAY", (directory + "/SONG.asc").c_str()) != 0) abort();
+       },
+       ": is the song itself"},
+  };
+  for (const Case& c : cases) {
+    std::string directory = newDirectory();
+    writeFile(directory + "/SONG.RAY", kSong);
+    c.prepare(directory);
+    ToolRun run = runTool({"ray2mml", "SONG.RAY"}, kAccept, directory);
+    std::string told = copyText(asDos(directory), "SONG.RAY") + kFailure +
+                       crlf(directory + "/SONG.asc" + c.reason + "\n") + kReading;
+    EXPECT_TRUE(startsWith(run.output, told)) << c.why << ": " << run.output;
+    EXPECT_TRUE(endsWith(run.output, kClosing)) << c.why;
+    EXPECT_EQ(readFile(directory + "/SONG.RAY"), kSong) << c.why;
+  }
+}
+
+TEST(InputNameTool, ACopyIntoAReadOnlyDirectoryFails) {
+  std::string top = newDirectory();
+  std::string songs = top + "/ro";
+  makeDirectory(songs);
+  writeFile(songs + "/SONG.RAY", kSong);
+  chmod(songs.c_str(), 0555);
+  std::string probe = songs + "/probe";
+  if (FILE* file = fopen(probe.c_str(), "w")) {
+    fclose(file);
+    unlink(probe.c_str());
+    chmod(songs.c_str(), 0755);
+    GTEST_SKIP() << "this user writes into read-only directories (root), so no copy can fail here";
+  }
+  ToolRun run = runTool({"ray2mml", "ro/SONG.RAY"}, kAccept, top);
+  chmod(songs.c_str(), 0755);
+  std::string told = copyText(asDos(songs), "SONG.RAY") + kFailure +
+                     crlf(songs + "/SONG.asc: " + strerror(EACCES) + "\n") + kReading;
+  EXPECT_TRUE(startsWith(run.output, told)) << run.output;
+  EXPECT_TRUE(endsWith(run.output, kClosing));
+  EXPECT_FALSE(pathExists(songs + "/SONG.asc"));
+}
