@@ -1,5 +1,91 @@
+// The report of a classification pass, the Yes/No choice and the entry of
+// a new quarter length.
+
 #include "analysis/confirm_dialog.h"
 
-int16_t classifyAndConfirm(const int16_t*, int16_t) { return 1; }
-int16_t askYesNo() { return 1; }
-void askQuarterLength() {}
+#include "analysis/length_classifier.h"
+#include "platform/console_format.h"
+#include "platform/platform.h"
+#include "ray/event_table.h"
+#include "ray/number_conversion.h"
+
+namespace {
+
+constexpr int kReturnKey = 13;  // accepts the choice shown
+constexpr int kEntryBufferSize = 40;  // 39 characters and the zero
+
+// Labels padded with ideographic spaces so that the counts line up.
+const char* const kCountLines[kLengthClassCount] = {
+    "　　　全　音符は%4d個です\n",  // Whole
+    "符点　２分音符は%4d個です\n",  // DottedHalf
+    "　　　２分音符は%4d個です\n",  // Half
+    "符点　４分音符は%4d個です\n",  // DottedQuarter
+    "　　　４分音符は%4d個です\n",  // Quarter
+    "符点　８分音符は%4d個です\n",  // DottedEighth
+    "　　　８分音符は%4d個です\n",  // Eighth
+    "符点１６分音符は%4d個です\n",  // DottedSixteenth
+    "　　１６分音符は%4d個です\n",  // Sixteenth
+    "それ以下の音符は%4d個です\n",  // Shorter
+};
+
+// Without input the dialogue can never end; waiting on would hang, and
+// going on would write a file the user never agreed to.
+[[noreturn]] void stopAtEndOfInput() {
+  consoleEndKeys();
+  say("\n入力が終わったみたいなので処理を中断しますね\n");
+  platformExit(2);
+}
+
+void sayReport(int16_t q, int16_t tempo) {
+  say("４分音符の長さを%4dとしますと\n", q);
+  say("テンポはt=%4dとなります\n", tempo);
+  for (int c = 0; c < kLengthClassCount; ++c) say(kCountLines[c], classCounts[c]);
+}
+
+}  // namespace
+
+int16_t classifyAndConfirm(const int16_t* duration, int16_t q) {
+  int16_t tempo = classifyLengths(duration, q);
+  sayReport(q, tempo);
+  // The writer divides by the accepted length, so 0 is never offered for
+  // acceptance: the entry follows at once.
+  if (q == 0) return 0;
+  say("\nってことでよろしいですか？\n");
+  say("スペースとリターンできめてね？\n");
+  return askYesNo();
+}
+
+int16_t askYesNo() {
+  // Raw from the first choice text on, so that keys typed ahead are
+  // neither echoed nor turned into signals.
+  consoleBeginKeys();
+  int16_t yes = 0;
+  int key = 0;
+  do {
+    // Each text ends in a carriage return and covers the one before.
+    if (yes == 0) {
+      say("は　い\r");
+      yes = 1;
+    } else {
+      say("いいえ\r");
+      yes = 0;
+    }
+    key = consoleReadKey();
+    if (key < 0) stopAtEndOfInput();
+  } while (key != kReturnKey);
+  consoleEndKeys();
+  return yes;
+}
+
+void askQuarterLength() {
+  char entry[kEntryBufferSize];
+  int16_t value = 0;
+  while (value == 0) {
+    say("では、適正な４分音符の長さはいくらか入力して下さい\n");
+    say("「３桁以下の数字」以外を入れたときの動作は保証できません\n");
+    // The rest of a longer line is read and dropped by the console.
+    if (consoleReadLine(entry, kEntryBufferSize) < 0) stopAtEndOfInput();
+    value = convertNumber(entry);
+  }
+  quarterLength = value;
+}
