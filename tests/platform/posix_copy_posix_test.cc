@@ -1,0 +1,108 @@
+// The copy of the POSIX platform on the real file system: what it replaces,
+// what it refuses, and that nothing it meets can make it wait forever.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/run_tool.h"
+
+namespace {
+
+const std::string kSong = "Ray\n100 5 \n060 048\n";
+
+// The converter's own form of a path on the one POSIX drive.
+std::string asDos(const std::string& posixPath) {
+  std::string dos = "C:" + posixPath;
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  return dos;
+}
+
+struct Copied {
+  bool ok;
+  std::string why;
+};
+
+Copied copy(const std::string& source, const std::string& destination) {
+  char why[256] = "";
+  alarm(10);  // a copy that blocks fails the test instead of hanging it
+  bool ok = copyFile(source.c_str(), destination.c_str(), why, sizeof why);
+  alarm(0);
+  return {ok, why};
+}
+
+}  // namespace
+
+TEST(PosixCopy, CopiesAndReplacesAnExistingFile) {
+  std::string directory = makeTemporaryDirectory();
+  writeFile(directory + "/SONG.RAY", kSong);
+  writeFile(directory + "/SONG.asc", std::string(50000, 'x'));
+  Copied result = copy(asDos(directory + "/SONG.RAY"), asDos(directory + "/SONG.asc"));
+  EXPECT_TRUE(result.ok) << result.why;
+  EXPECT_EQ(readFile(directory + "/SONG.asc"), kSong);
+}
+
+TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
+  std::string directory = makeTemporaryDirectory();
+  std::string song = directory + "/SONG.RAY";
+  writeFile(song, kSong);
+  std::string pipe = directory + "/PIPE";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+  std::string link = directory + "/LINK.asc";
+  ASSERT_EQ(::link(song.c_str(), link.c_str()), 0);
+  std::string missing = directory + "/NOSUCH.RAY";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string destination;
+    std::string why;
+    std::string leftBehind;  // a path that must not exist afterwards, or ""
+  } cases[] = {
+      {"a drive other than C:", "Q:\\SONG.RAY", asDos(directory + "/SONG.asc"), "Q:\\SONG.RAY: no such drive",
+       directory + "/SONG.asc"},
+      {"no song", asDos(missing), asDos(directory + "/SONG.asc"), missing + ": " + strerror(ENOENT),
+       directory + "/SONG.asc"},
+      {"a pipe as the song", asDos(pipe), asDos(directory + "/SONG.asc"), pipe + ": not a plain file",
+       directory + "/SONG.asc"},
+      {"a pipe nobody reads as the copy", asDos(song), asDos(pipe), pipe + ": " + strerror(ENXIO), ""},
+      {"the song itself under another name", asDos(song), asDos(link), link + ": is the song itself", ""},
+  };
+  for (const Case& c : cases) {
+    Copied result = copy(c.source, c.destination);
+    EXPECT_FALSE(result.ok) << c.what;
+    EXPECT_EQ(result.why, c.why) << c.what;
+    if (!c.leftBehind.empty()) {
+      EXPECT_FALSE(pathExists(c.leftBehind)) << c.what;
+    }
+  }
+  EXPECT_EQ(readFile(song), kSong);
+}
+
+TEST(PosixCopy, ACopyCutShortIsNotLeftBehind) {
+  std::string directory = makeTemporaryDirectory();
+  writeFile(directory + "/SONG.RAY", kSong);
+  // A limit on the size of written files stops the copy half-way, as a full
+  // disk would, for root as well.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 8;
+  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Copied result = copy(asDos(directory + "/SONG.RAY"), asDos(directory + "/SONG.asc"));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedHandler);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.why, directory + "/SONG.asc: " + strerror(EFBIG));
+  EXPECT_FALSE(pathExists(directory + "/SONG.asc"));
+  EXPECT_EQ(readFile(directory + "/SONG.RAY"), kSong);
+}
