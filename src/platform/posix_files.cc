@@ -15,6 +15,7 @@ namespace {
 int inputDescriptor = -1;
 int outputDescriptor = -1;
 bool outputFailed = false;
+bool outputIsRegularFile = false;
 
 }  // namespace
 
@@ -39,9 +40,17 @@ long inputRead(unsigned char* buffer, size_t size) {
   }
 }
 
+// An existing file is written over from its start and cut behind the last
+// byte at the close, which leaves the same bytes as emptying it on opening.
+// Emptied on opening, ext4 pushes the new contents to the disk at the close,
+// and that costs more than the whole conversion.
 bool outputCreate(const char* name) {
-  outputDescriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  outputDescriptor = open(name, O_WRONLY | O_CREAT, 0666);
   outputFailed = outputDescriptor < 0;
+  struct stat status;
+  // Pipes and devices have no length to cut, as they are not emptied.
+  outputIsRegularFile =
+      !outputFailed && fstat(outputDescriptor, &status) == 0 && S_ISREG(status.st_mode);
   return !outputFailed;
 }
 
@@ -54,6 +63,11 @@ bool outputWrite(const char* bytes, size_t length) {
 
 bool outputClose() {
   if (outputDescriptor < 0) return !outputFailed;
+  if (outputIsRegularFile) {
+    // Cut behind what was written, after a failed write too.
+    off_t end = lseek(outputDescriptor, 0, SEEK_CUR);
+    if (end < 0 || ftruncate(outputDescriptor, end) != 0) outputFailed = true;
+  }
   if (close(outputDescriptor) != 0) outputFailed = true;
   outputDescriptor = -1;
   return !outputFailed;
