@@ -81,7 +81,10 @@ void installRestoringHandlers() {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = restoreTerminalAndDie;
+  // A second such signal must not cut into the restoring; it stays pending
+  // and, like the first, finds the earlier action once the handler is done.
   sigemptyset(&action.sa_mask);
+  for (int signalNumber : kRestoringSignals) sigaddset(&action.sa_mask, signalNumber);
   for (int i = 0; i < kRestoringSignalCount; ++i) {
     struct sigaction current;
     if (sigaction(kRestoringSignals[i], nullptr, &current) != 0) continue;
