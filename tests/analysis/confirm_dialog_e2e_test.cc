@@ -1,0 +1,191 @@
+// The dialogue of the built tool, from outside: keys through a pipe, and
+// keys typed on a pseudo-terminal, whose settings the tool must change for
+// the choice only and always give back.
+
+#include <signal.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_tool.h"
+#include "support/sjis_text.h"
+#include "support/terminal_session.h"
+
+namespace {
+
+const char kSong[] = "Ray\n100 5 \n060 048\n062 048\n064 024\n065 072\n";
+
+// The report and question for q = 48 and q = 96 on this song, in UTF-8.
+const std::string kReport48 =
+    "４分音符の長さを  48としますと\nテンポはt= 125となります\n"
+    "　　　全　音符は   0個です\n符点　２分音符は   0個です\n　　　２分音符は   0個です\n"
+    "符点　４分音符は   1個です\n　　　４分音符は   2個です\n符点　８分音符は   0個です\n"
+    "　　　８分音符は   1個です\n符点１６分音符は   0個です\n　　１６分音符は   0個です\n"
+    "それ以下の音符は   0個です\n"
+    "\nってことでよろしいですか？\nスペースとリターンできめてね？\n";
+const std::string kReport96 =
+    "４分音符の長さを  96としますと\nテンポはt=  62となります\n"
+    "　　　全　音符は   0個です\n符点　２分音符は   0個です\n　　　２分音符は   0個です\n"
+    "符点　４分音符は   0個です\n　　　４分音符は   0個です\n符点　８分音符は   1個です\n"
+    "　　　８分音符は   2個です\n符点１６分音符は   0個です\n　　１６分音符は   1個です\n"
+    "それ以下の音符は   0個です\n"
+    "\nってことでよろしいですか？\nスペースとリターンできめてね？\n";
+const std::string kPrompts =
+    "では、適正な４分音符の長さはいくらか入力して下さい\n"
+    "「３桁以下の数字」以外を入れたときの動作は保証できません\n";
+const std::string kStopped = "\n入力が終わったみたいなので処理を中断しますね\n";
+const std::string kYes = "は　い\r";
+const std::string kNo = "いいえ\r";
+
+// ============================================================ Through a pipe
+
+TEST(DialogueThroughAPipe, EndedInputStopsWithoutAnMmlFile) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string dialogue;
+  } cases[] = {
+      {"no key at all", "", kReport48 + kYes + kStopped},
+      {"input ends during the entry", " \r", kReport48 + kYes + kNo + kPrompts + kStopped},
+      // Each byte is read as it is needed: the keys behind the line are
+      // still there for the next choice.
+      {"CR LF line, then keys", " \r96\r\n \r",
+       kReport48 + kYes + kNo + kPrompts + kReport96 + kYes + kNo + kPrompts + kStopped},
+  };
+  for (const Case& c : cases) {
+    std::string directory = makeTemporaryDirectory();
+    writeFile(directory + "/SONG.ASC", kSong);
+    ToolRun run = runTool({"ray2mml", "SONG.ASC"}, c.keys, directory);
+    EXPECT_EQ(run.status, 2) << c.what;
+    std::string expected = shiftJis(c.dialogue);
+    size_t start = run.output.find(shiftJis("４分音符の長さを"));
+    ASSERT_NE(start, std::string::npos) << c.what << "\n" << run.output;
+    EXPECT_EQ(run.output.substr(start), expected) << c.what;
+    EXPECT_FALSE(pathExists(directory + "/SONG.mml")) << c.what;
+  }
+}
+
+// ============================================================ On a terminal
+
+class DialogueOnATerminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory = makeTemporaryDirectory();
+    writeFile(directory + "/SONG.ASC", kSong);
+  }
+  void TearDown() override { closeTerminal(&session); }
+
+  void start(const char* locale) {
+    ASSERT_TRUE(startOnTerminal(&session, {"ray2mml", "SONG.ASC"}, directory, locale));
+  }
+
+  // Waits for text; fails the test with the screen so far when it does not come.
+  size_t expectScreen(const std::string& text, size_t from = 0) {
+    size_t found = waitForScreen(&session, text, from);
+    EXPECT_NE(found, std::string::npos) << "waiting for:\n" << text << "\nscreen:\n" << session.screen;
+    return found;
+  }
+
+  std::string directory;
+  TerminalSession session;
+};
+
+// The converter's text as a UTF-8 terminal shows it: CR LF from the tool,
+// and the terminal's own output processing adds a CR before each LF.
+std::string onUtf8Terminal(const std::string& text) { return crlf(crlf(text)); }
+std::string onShiftJisTerminal(const std::string& text) { return crlf(shiftJis(text)); }
+
+void expectRawForKeys(const struct termios& settings) {
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(settings.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_EQ(settings.c_cc[VMIN], 1);
+  EXPECT_EQ(settings.c_cc[VTIME], 0);
+  EXPECT_EQ(settings.c_oflag & (OPOST | ONLCR), static_cast<tcflag_t>(OPOST | ONLCR));
+}
+
+void expectLineMode(const struct termios& settings) {
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN),
+            static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN));
+  EXPECT_EQ(settings.c_iflag & (ICRNL | IXON), static_cast<tcflag_t>(ICRNL | IXON));
+}
+
+TEST_F(DialogueOnATerminal, KeysAreRawAndUnechoedTheEntryIsAnEchoedLine) {
+  start("C.UTF-8");
+  // Keys are typed only once the choice is shown: one typed earlier would
+  // meet the terminal still in line mode.
+  size_t choice = expectScreen(onUtf8Terminal(kReport48 + kYes));
+  ASSERT_NE(choice, std::string::npos);
+  choice += onUtf8Terminal(kReport48).size();
+  expectRawForKeys(terminalSettings(session));
+
+  typeKeys(&session, "\x03");  // Ctrl+C toggles and ends nothing
+  ASSERT_NE(expectScreen(kNo, choice), std::string::npos);
+  EXPECT_TRUE(stillRunning(&session));
+
+  // A burst: Ctrl+C, Ctrl+S and Ctrl+Q are keys like Space, then Return on
+  // "いいえ".
+  typeKeys(&session, "\x03\x13\x11 \r");
+  size_t prompts = expectScreen(onUtf8Terminal(kPrompts), choice);
+  ASSERT_NE(prompts, std::string::npos);
+  EXPECT_EQ(session.screen.substr(choice, prompts - choice), kYes + kNo + kYes + kNo + kYes + kNo);
+  EXPECT_TRUE(stillRunning(&session));
+  expectLineMode(terminalSettings(session));
+
+  // The terminal echoes the typed line itself, then the report comes again.
+  size_t entry = prompts + onUtf8Terminal(kPrompts).size();
+  typeKeys(&session, "96\r");
+  ASSERT_NE(expectScreen(onUtf8Terminal(kReport96 + kYes), entry), std::string::npos);
+  EXPECT_EQ(session.screen.substr(entry, 4), "96\r\n");
+  expectRawForKeys(terminalSettings(session));
+
+  typeKeys(&session, "\r");
+  const ToolRun& run = waitForEnd(&session);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_FALSE(stillRunning(&session));
+  expectLineMode(terminalSettings(session));
+}
+
+TEST_F(DialogueOnATerminal, TheCLocaleGetsShiftJis) {
+  start("C");
+  ASSERT_NE(expectScreen(onShiftJisTerminal(kReport48 + kYes)), std::string::npos);
+  typeKeys(&session, "\r");
+  EXPECT_EQ(waitForEnd(&session).signal, 0);
+  expectLineMode(terminalSettings(session));
+}
+
+TEST_F(DialogueOnATerminal, AnEndedTerminalInputStopsAndGivesTheTerminalBack) {
+  start("C");
+  ASSERT_NE(expectScreen(onShiftJisTerminal(kReport48 + kYes)), std::string::npos);
+  typeKeys(&session, " \r");
+  ASSERT_NE(expectScreen(onShiftJisTerminal(kPrompts)), std::string::npos);
+  typeKeys(&session, "\x04");  // end of input, in line mode
+  const ToolRun& run = waitForEnd(&session);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find(onShiftJisTerminal(kPrompts + kStopped)), std::string::npos);
+  EXPECT_FALSE(pathExists(directory + "/SONG.mml"));
+  expectLineMode(terminalSettings(session));
+}
+
+class SignalDuringTheChoice : public DialogueOnATerminal, public testing::WithParamInterface<int> {};
+
+TEST_P(SignalDuringTheChoice, GivesTheTerminalBackThenEndsTheToolBySameSignal) {
+  start("C");
+  ASSERT_NE(expectScreen(onShiftJisTerminal(kReport48 + kYes)), std::string::npos);
+  expectRawForKeys(terminalSettings(session));
+  kill(session.child, GetParam());
+  const ToolRun& run = waitForEnd(&session);
+  EXPECT_EQ(run.signal, GetParam());
+  expectLineMode(terminalSettings(session));
+  EXPECT_FALSE(pathExists(directory + "/SONG.mml"));
+}
+
+std::string signalName(const testing::TestParamInfo<int>& signal) {
+  return signal.param == SIGTERM ? "Term" : signal.param == SIGHUP ? "Hangup" : "Interrupt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheChoice, testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         signalName);
+
+}  // namespace

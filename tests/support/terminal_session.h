@@ -1,0 +1,46 @@
+// Runs the built ray2mml on a pseudo-terminal of its own, for the tests of
+// the console as a user meets it: keys typed into the terminal, the screen's
+// bytes read back, the terminal's settings looked at from outside.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+
+struct TerminalSession {
+  pid_t child = -1;
+  int master = -1;
+  int slave = -1;      // kept open, so the settings outlive the tool
+  std::string screen;  // every byte the terminal has shown so far
+  bool ended = false;
+  ToolRun result;
+};
+
+// Starts the tool in directory on a new terminal with LANG set to locale
+// (LC_ALL, LC_CTYPE and LANGUAGE unset). False when no terminal could be made.
+bool startOnTerminal(TerminalSession* session, const std::vector<std::string>& arguments,
+                     const std::string& directory, const std::string& locale);
+
+// Reads what the terminal shows until text appears at or after from, for at
+// most a few seconds. Gives the position where it begins, or npos.
+size_t waitForScreen(TerminalSession* session, const std::string& text, size_t from = 0);
+
+// Types the bytes as they are, all at once.
+void typeKeys(TerminalSession* session, const std::string& keys);
+
+bool stillRunning(TerminalSession* session);
+
+// Waits for the tool to end, reading the screen meanwhile; result holds its
+// status or signal and the whole screen.
+const ToolRun& waitForEnd(TerminalSession* session);
+
+// The terminal's current settings.
+struct termios terminalSettings(const TerminalSession& session);
+
+// Kills a tool still running and closes the terminal.
+void closeTerminal(TerminalSession* session);
+
