@@ -115,4 +115,3 @@ void closeTerminal(TerminalSession* session) {
   session->slave = -1;
   session->master = -1;
 }
-

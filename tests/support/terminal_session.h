@@ -43,4 +43,3 @@ struct termios terminalSettings(const TerminalSession& session);
 
 // Kills a tool still running and closes the terminal.
 void closeTerminal(TerminalSession* session);
-
