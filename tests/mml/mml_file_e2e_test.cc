@@ -35,12 +35,18 @@ std::string songDirectory(const std::string& song) {
 }  // namespace
 
 TEST(MmlFile, AWholeSongIsConvertedByteForByte) {
-  std::string directory = songDirectory(readFile(kFixtures + "whole_song.asc"));
-  ToolRun run = runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(readFile(directory + "/SONG.mml"), readFile(kFixtures + "whole_song.mml"));
-  EXPECT_TRUE(endsWith(run.output, nameLine() + closing())) << run.output;
-  EXPECT_EQ(run.errors, "");
+  const std::string expected = readFile(kFixtures + "whole_song.mml");
+  ASSERT_FALSE(expected.empty());
+  // An old file of that name, shorter or longer, must leave nothing behind.
+  for (const std::string& old : {std::string(), std::string("P:T1"), std::string(4000, 'x')}) {
+    std::string directory = songDirectory(readFile(kFixtures + "whole_song.asc"));
+    if (!old.empty()) writeFile(directory + "/SONG.mml", old);
+    ToolRun run = runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
+    EXPECT_EQ(run.status, 0) << old.size();
+    EXPECT_EQ(readFile(directory + "/SONG.mml"), expected) << old.size();
+    EXPECT_TRUE(endsWith(run.output, nameLine() + closing())) << run.output;
+    EXPECT_EQ(run.errors, "");
+  }
 }
 
 TEST(MmlFile, EventsWithoutAWrittenFormAreLeftOut) {
