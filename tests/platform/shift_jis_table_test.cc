@@ -1,0 +1,102 @@
+// The converter's own texts in Shift_JIS: the built-in table against the C
+// library's code page 932, and the texts that the table does not cover.
+
+#include <iconv.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/shift_jis_iconv.h"
+#include "platform/shift_jis_table.h"
+
+namespace {
+
+std::string emitted;
+
+void collect(const char* bytes, size_t length) { emitted.append(bytes, length); }
+
+std::string emit(const std::string& utf8) {
+  emitted.clear();
+  emitShiftJis(utf8.data(), utf8.size(), collect);
+  return emitted;
+}
+
+// The C library's conversion of a text that converts whole.
+std::string libraryShiftJis(const std::string& utf8) {
+  iconv_t converter = iconv_open("CP932", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return "(no converter)";
+  std::string converted(utf8.size() * 2 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* out = &converted[0];
+  size_t outLeft = converted.size();
+  size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
+  iconv_close(converter);
+  if (done == static_cast<size_t>(-1)) return "(does not convert)";
+  converted.resize(converted.size() - outLeft);
+  return converted;
+}
+
+std::string utf8Of(uint16_t codePoint) {
+  std::string text;
+  text += static_cast<char>(0xE0 | codePoint >> 12);
+  text += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+  text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  return text;
+}
+
+TEST(ShiftJisTable, EveryEntryIsTheLibrarysOwnFormAndTheEntriesAreSorted) {
+  uint16_t before = 0;
+  for (const ShiftJisEntry& entry : kOwnTextCharacters) {
+    SCOPED_TRACE(utf8Of(entry.codePoint));
+    EXPECT_GT(entry.codePoint, before);  // the lookup halves the table
+    before = entry.codePoint;
+    ASSERT_GE(entry.codePoint, 0x800) << "not a three-byte character";
+    std::string expected = libraryShiftJis(utf8Of(entry.codePoint));
+    std::string bytes = {static_cast<char>(entry.shiftJis >> 8),
+                         static_cast<char>(entry.shiftJis & 0xFF)};
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(emit(utf8Of(entry.codePoint)), expected);
+  }
+}
+
+TEST(ShiftJisTable, TextsComeOutAsTheLibraryConvertsThem) {
+  const char* texts[] = {
+      "",
+      "P:T125 ~\\ 100%",  // ASCII, the two bytes that differ in JIS X 0201 too
+      "データを読んでます\n",
+      "符点　４分音符は%4d個です\n",
+      "アスキーセーブのＲＡＹファイルではない可能性があるので確認して下さい\n",
+      "漢字",                  // in no text of the converter: through iconv
+      "初期音量 漢 %3d\n",     // the table's characters and others in one text
+      "ｶﾀｶﾅ",                 // half-width katakana, one byte each
+      "§",                    // two bytes in UTF-8
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(emit(text), libraryShiftJis(text));
+  }
+}
+
+TEST(ShiftJisTable, BytesWithoutAShiftJisFormPassAsTheyAre) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::string shiftJis;
+  } cases[] = {
+      {"a sequence cut short", "\xE3\x81", "\xE3\x81"},
+      {"a character, then a sequence cut short", "あ\xE3", "\x82\xA0\xE3"},
+      {"a broken sequence", "\xE3\x81\xFF", "\xE3\x81\xFF"},
+      {"a character with no Shift_JIS form", "é", "\xC3\xA9"},
+      {"one with none between two that have one", "あ\xF0\x9F\x98\x80い",
+       "\x82\xA0\xF0\x9F\x98\x80\x82\xA2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(emit(c.utf8), c.shiftJis);
+  }
+}
+
+}  // namespace
