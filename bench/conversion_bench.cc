@@ -34,15 +34,22 @@ char* arguments[] = {programArgument, songArgument, nullptr};
 const std::string acceptingKey = "\r";
 
 // A fresh memory platform holding the song, and one whole conversion on it,
-// so that every stage finds the state the stages before it leave. This
-// first conversion of the process is also where the console's text
-// conversion gets set up, once, as it does in the tool.
+// so that every stage finds the state the stages before it leave. Even the
+// first conversion of the process must allocate nothing: nothing may be set
+// up lazily on the heap, such as the C library's converter for the console.
 bool prepareSong(benchmark::State& state) {
   fake::reset();
   fake::addFile(kSongName, benchSong());
   fake::setStandardInput(acceptingKey);
-  if (fake::run(kSongName) != 0) {
+  long before = allocationCount();
+  int status = fake::run(kSongName);
+  long allocations = allocationCount() - before;
+  if (status != 0) {
     state.SkipWithError("the conversion of the song failed");
+    return false;
+  }
+  if (allocations != 0) {
+    state.SkipWithError("the conversion allocated memory");
     return false;
   }
   return true;
