@@ -40,6 +40,8 @@ void sayReport(int16_t q, int16_t tempo) {
   say("４分音符の長さを%4dとしますと\n", q);
   say("テンポはt=%4dとなります\n", tempo);
   for (int c = 0; c < kLengthClassCount; ++c) say(kCountLines[c], classCounts[c]);
+  say("\nってことでよろしいですか？\n");
+  say("スペースとリターンできめてね？\n");
 }
 
 }  // namespace
@@ -48,10 +50,8 @@ int16_t classifyAndConfirm(const int16_t* duration, int16_t q) {
   int16_t tempo = classifyLengths(duration, q);
   sayReport(q, tempo);
   // The writer divides by the accepted length, so 0 is never offered for
-  // acceptance: the entry follows at once.
+  // acceptance: the entry follows the report at once.
   if (q == 0) return 0;
-  say("\nってことでよろしいですか？\n");
-  say("スペースとリターンできめてね？\n");
   return askYesNo();
 }
 

@@ -127,7 +127,7 @@ TEST(ConfirmReport, AQuarterLengthOfZeroIsShownButNeverOffered) {
   loadSong();
   ASSERT_EQ(fake::runStage([] { stageResult = classifyAndConfirm(eventTable.duration, 0); }), -1);
   EXPECT_EQ(stageResult, 0);
-  EXPECT_EQ(fake::consoleOutput(), shiftJis(report(0, 0, {4, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+  EXPECT_EQ(fake::consoleOutput(), shiftJis(report(0, 0, {4, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + kQuestion));
   EXPECT_EQ(fake::keysReadCooked(), 0);
   EXPECT_FALSE(fake::rawModeActive());
 }
@@ -257,11 +257,11 @@ TEST(ConfirmLoop, KeyScriptsFromTheEstimateToTheAcceptedLength) {
       {"a last entry without line feed counts", kSong, " \r96",
        kReport48 + choice(2) + prompts(1) + kReport96 + choice(1) + kStopped, 0},
       {"an estimate of 0 goes straight to the entry", "Ray\n100 5 \n060 000\n128 000\n", "96\n\r",
-       report(0, 0, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + prompts(1) +
+       report(0, 0, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + kQuestion + prompts(1) +
            report(96, 62, {0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) + kQuestion + choice(1),
        96},
       {"no events: an estimate of 0", "Ray\n100 5 \n133 005\n", "",
-       report(0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + prompts(1) + kStopped, 0},
+       report(0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + kQuestion + prompts(1) + kStopped, 0},
   };
   for (const Case& c : cases) {
     startConsole(c.keys);
