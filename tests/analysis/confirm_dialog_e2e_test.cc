@@ -171,6 +171,9 @@ TEST_F(DialogueOnATerminal, AnEndedTerminalInputStopsAndGivesTheTerminalBack) {
 class SignalDuringTheChoice : public DialogueOnATerminal, public testing::WithParamInterface<int> {};
 
 TEST_P(SignalDuringTheChoice, GivesTheTerminalBackThenEndsTheToolBySameSignal) {
+  // An MML file of an earlier run must come through untouched.
+  const std::string earlier = "P:T120 V100 @1;\r\nP:C D E ;";
+  writeFile(directory + "/SONG.mml", earlier);
   start("C");
   ASSERT_NE(expectScreen(onShiftJisTerminal(kReport48 + kYes)), std::string::npos);
   expectRawForKeys(terminalSettings(session));
@@ -178,7 +181,7 @@ TEST_P(SignalDuringTheChoice, GivesTheTerminalBackThenEndsTheToolBySameSignal) {
   const ToolRun& run = waitForEnd(&session);
   EXPECT_EQ(run.signal, GetParam());
   expectLineMode(terminalSettings(session));
-  EXPECT_FALSE(pathExists(directory + "/SONG.mml"));
+  EXPECT_EQ(readFile(directory + "/SONG.mml"), earlier);
 }
 
 std::string signalName(const testing::TestParamInfo<int>& signal) {
