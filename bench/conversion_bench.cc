@@ -32,6 +32,12 @@ char songArgument[] = "SONG.ASC";
 char* arguments[] = {programArgument, songArgument, nullptr};
 
 const std::string acceptingKey = "\r";
+int failures = 0;  // benchmarks that failed, for the exit status
+
+void fail(benchmark::State& state, const char* why) {
+  state.SkipWithError(why);
+  ++failures;
+}
 
 // A fresh memory platform holding the song, and one whole conversion on it,
 // so that every stage finds the state the stages before it leave. Even the
@@ -45,11 +51,11 @@ bool prepareSong(benchmark::State& state) {
   int status = fake::run(kSongName);
   long allocations = allocationCount() - before;
   if (status != 0) {
-    state.SkipWithError("the conversion of the song failed");
+    fail(state, "the conversion of the song failed");
     return false;
   }
   if (allocations != 0) {
-    state.SkipWithError("the conversion allocated memory");
+    fail(state, "the conversion allocated memory");
     return false;
   }
   return true;
@@ -70,19 +76,19 @@ void measure(benchmark::State& state, void (*prepare)(), int (*stage)(), int exp
     allocations += allocationCount() - before;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     if (status != expectedStatus) {
-      state.SkipWithError("the stage did not end as it does in a conversion");
+      fail(state, "the stage did not end as it does in a conversion");
       return;
     }
   }
   state.counters["allocations"] = static_cast<double>(allocations);
   state.SetItemsProcessed(state.iterations() * (kMaxEvents - 1));
-  if (allocations != 0) state.SkipWithError("the conversion allocated memory");
+  if (allocations != 0) fail(state, "the conversion allocated memory");
 }
 
 void expectMmlFile(benchmark::State& state) {
   if (state.error_occurred()) return;
   if (fake::fileContents(kOutputName).compare(0, 3, "P:T") != 0) {
-    state.SkipWithError("no MML file was written");
+    fail(state, "no MML file was written");
   }
 }
 
@@ -160,4 +166,12 @@ BENCHMARK(BM_PitchAndOctave)->UseManualTime();
 BENCHMARK(BM_Write)->UseManualTime();
 BENCHMARK(BM_WholeConversion)->UseManualTime();
 
-BENCHMARK_MAIN();
+// A failed benchmark also fails the program, so that a script or a CI stage
+// can run it as a check that the conversion allocates nothing.
+int main(int argumentCount, char** arguments) {
+  benchmark::Initialize(&argumentCount, arguments);
+  if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return failures == 0 ? 0 : 1;
+}
