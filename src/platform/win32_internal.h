@@ -1,0 +1,20 @@
+// What the Windows side's files share among themselves.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// Writes all bytes to a handle; false on a failure, GetLastError() telling
+// why.
+bool win32WriteAll(HANDLE handle, const char* bytes, size_t length);
+
+// The system's own words for an error code, on one line.
+void win32ErrorText(DWORD error, char* text, size_t size);
+
+// The error code of the first failed write to standard output, or 0.
+DWORD win32StandardOutputError();
+
+// Looks at what standard input and output are (a console or not); called
+// by platformStart and again whenever they have been replaced.
+void win32NoteStandardHandles();

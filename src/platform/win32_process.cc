@@ -1,0 +1,49 @@
+// Start and end of the process on Windows.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/win32_internal.h"
+
+void platformStart() {
+  // A drive without a medium must answer a look-up with an error, not with a
+  // dialogue box that waits for a click. A standard handle that is missing
+  // needs nothing here: Windows never hands its place to a file the
+  // converter opens, and a write to it simply fails.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  win32NoteStandardHandles();
+}
+
+void platformExit(int status) {
+  consoleEndKeys();
+  bool written = consoleFlush();
+  outputClose();
+  if (!written) {
+    // Nobody reads standard output now; standard error is all that is left.
+    char reason[256];
+    win32ErrorText(win32StandardOutputError(), reason, sizeof reason);
+    HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    const char* prefix = "ray2mml: standard output: ";
+    win32WriteAll(errors, prefix, strlen(prefix));
+    win32WriteAll(errors, reason, strlen(reason));
+    win32WriteAll(errors, "\r\n", 2);
+    if (status == 0) status = 2;
+  }
+  ExitProcess(static_cast<UINT>(status));
+}
+
+void win32ErrorText(DWORD error, char* text, size_t size) {
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                text, static_cast<DWORD>(size), nullptr);
+  if (length == 0) {
+    snprintf(text, size, "error %lu", static_cast<unsigned long>(error));
+    return;
+  }
+  // The system ends its texts with a line end, sometimes after a blank.
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ')) {
+    text[--length] = '\0';
+  }
+}
