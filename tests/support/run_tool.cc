@@ -26,10 +26,49 @@ std::string drain(int descriptor) {
   return bytes;
 }
 
-}  // namespace
+enum class Tool { Posix, Windows };
 
-ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input,
-                const std::string& directory) {
+std::string dosPathOn(const char* drive, const std::string& path) {
+  std::string dos = drive;
+  for (char c : path) dos += c == '/' ? '\\' : c;
+  return dos;
+}
+
+#ifdef RAY2MML_WINDOWS_TOOL
+constexpr Tool kToolUnderTest = Tool::Windows;
+
+// The launcher takes every argument as "x" and the hex digits of its bytes.
+std::string asHex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex = "x";
+  for (char c : bytes) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+// ray2mml.exe through the launcher under wine, which gives it exactly these
+// arguments, its name among them.
+[[noreturn]] void execWindowsTool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {RAY2MML_WINE_RUN, RAY2MML_WINE_PREFIX, RAY2MML_WINDOWS_LAUNCHER,
+                                    dosPathOn("Z:", RAY2MML_WINDOWS_TOOL)};
+  for (const std::string& argument : arguments) words.push_back(asHex(argument));
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execv(RAY2MML_WINE_RUN, argv.data());
+  _exit(127);
+}
+#else
+constexpr Tool kToolUnderTest = Tool::Posix;
+
+[[noreturn]] void execWindowsTool(const std::vector<std::string>&) { _exit(127); }
+#endif
+
+ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const std::string& input,
+                  const std::string& directory) {
   int toChild[2], fromChild[2], errorsFromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(errorsFromChild) != 0) abort();
   pid_t child = fork();
@@ -46,10 +85,11 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& in
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     setenv("LANG", "C", 1);
+    alarm(30);  // a tool that waits forever must not hang the tests
+    if (tool == Tool::Windows) execWindowsTool(arguments);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    alarm(30);  // a tool that waits forever must not hang the tests
     execv(RAY2MML_BINARY, argv.data());
     _exit(127);
   }
@@ -75,6 +115,27 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& in
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   return run;
 }
+
+}  // namespace
+
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input,
+                const std::string& directory) {
+  return runToolOf(kToolUnderTest, arguments, input, directory);
+}
+
+ToolRun runPosixTool(const std::vector<std::string>& arguments, const std::string& input,
+                     const std::string& directory) {
+  return runToolOf(Tool::Posix, arguments, input, directory);
+}
+
+ToolRun runWindowsTool(const std::vector<std::string>& arguments, const std::string& input,
+                       const std::string& directory) {
+  return runToolOf(Tool::Windows, arguments, input, directory);
+}
+
+bool toolIsWindows() { return kToolUnderTest == Tool::Windows; }
+
+std::string toolDosPath(const std::string& path) { return dosPathOn(toolIsWindows() ? "Z:" : "C:", path); }
 
 std::string makeTemporaryDirectory() {
   const char* base = getenv("TMPDIR");

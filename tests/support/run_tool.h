@@ -17,6 +17,24 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input,
                 const std::string& directory);
 
+// The tool under test is the one this build made, or ray2mml.exe under
+// wine in the host build of the Windows tests. These two run one of them
+// whatever is under test, for the tests that compare them.
+ToolRun runPosixTool(const std::vector<std::string>& arguments, const std::string& input,
+                     const std::string& directory);
+ToolRun runWindowsTool(const std::vector<std::string>& arguments, const std::string& input,
+                       const std::string& directory);
+
+// True when ray2mml.exe is under test. What only POSIX has (pseudo-terminals,
+// symbolic links, /dev/full, permissions, names that hold a backslash) is
+// not tested then.
+bool toolIsWindows();
+
+// A directory of this machine as the tool under test writes it: "C:" on
+// POSIX, "Z:" under wine (its drive for "/"), then the path with
+// backslashes.
+std::string toolDosPath(const std::string& path);
+
 // A new empty directory under the system's temporary directory.
 std::string makeTemporaryDirectory();
 void writeFile(const std::string& path, const std::string& bytes);
