@@ -5,11 +5,11 @@
 
 #include "mml/mml_writer.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "path/path_resolver.h"
 #include "platform/console_format.h"
+#include "platform/decimal_text.h"
 #include "platform/platform.h"
 #include "platform/text_output.h"
 #include "ray/event_table.h"
@@ -43,10 +43,12 @@ bool hasWrittenForm(uint16_t entry) {
   return named && inNameTable(eventTable.lengthClass[entry]);
 }
 
-void putNumber(const char* format, int value) {
-  char text[16];
-  snprintf(text, sizeof text, format, value);
-  textOutputPut(text);
+void putNumber(const char* before, int value, const char* after) {
+  char digits[kDecimalTextSize];
+  decimalText(value, 0, digits, sizeof digits);
+  textOutputPut(before);
+  textOutputPut(digits);
+  textOutputPut(after);
 }
 
 [[noreturn]] void reportUnwritten() {
@@ -105,7 +107,7 @@ void writeLength(uint16_t entry) {
   int16_t lengthClass = eventTable.lengthClass[entry];
   if (isCommand(asUnsigned(eventTable.pitchClass[entry]))) {
     // A command keeps its raw parameter in lengthClass.
-    putNumber("%d ", lengthClass);
+    putNumber("", lengthClass, " ");
   } else if (lengthClass == kQuarterClass) {
     textOutputPut(" ");
   } else if (inNameTable(lengthClass)) {
@@ -123,9 +125,9 @@ void writeMml() {
   uint16_t divisor = asUnsigned(quarterLength);
   uint16_t tempo = 0;
   if (divisor != 0) tempo = static_cast<uint16_t>(6000u / divisor);
-  putNumber("P:T%d", tempo);
-  putNumber(" V%d", eventTable.code[0]);
-  putNumber(" @%d;\nP:", eventTable.duration[0]);
+  putNumber("P:T", tempo, "");
+  putNumber(" V", eventTable.code[0], "");
+  putNumber(" @", eventTable.duration[0], ";\nP:");
   for (uint16_t i = 1; i < eventCount; ++i) {
     if (!hasWrittenForm(i)) continue;
     writeOctaveMarks(i);

@@ -1,9 +1,9 @@
 #include "platform/console_format.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/decimal_text.h"
 #include "platform/platform.h"
 
 void say(const char* format, ...) {
@@ -22,8 +22,8 @@ void say(const char* format, ...) {
     while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
     if (*p == 'd') {
       char number[24];
-      int length = snprintf(number, sizeof number, "%*d", width, va_arg(arguments, int));
-      if (length > 0) consoleWrite(number, static_cast<size_t>(length), false);
+      size_t length = decimalText(va_arg(arguments, int), width, number, sizeof number);
+      consoleWrite(number, length, false);
     } else if (*p == 's') {
       const char* value = va_arg(arguments, const char*);
       consoleWrite(value, strlen(value), false);
