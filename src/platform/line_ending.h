@@ -15,6 +15,8 @@ struct CrLfBuffer {
 
 void crlfReset(CrLfBuffer* buffer, ByteSink sink);
 void crlfPut(CrLfBuffer* buffer, const char* bytes, size_t length);
+// The same for a zero-terminated text, read once.
+void crlfPutText(CrLfBuffer* buffer, const char* text);
 // Hands what is buffered to the sink; false when this or any earlier hand-over
 // failed.
 bool crlfFlush(CrLfBuffer* buffer);

@@ -1,7 +1,5 @@
 #include "platform/text_output.h"
 
-#include <cstring>
-
 #include "platform/line_ending.h"
 #include "platform/platform.h"
 
@@ -11,7 +9,7 @@ CrLfBuffer fileBuffer = {{}, 0, outputWrite, false};
 
 }  // namespace
 
-void textOutputPut(const char* text) { crlfPut(&fileBuffer, text, strlen(text)); }
+void textOutputPut(const char* text) { crlfPutText(&fileBuffer, text); }
 
 bool textOutputFinish() {
   bool written = crlfFlush(&fileBuffer);
