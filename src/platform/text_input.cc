@@ -36,13 +36,38 @@ int textGetChar() {
   }
 }
 
+// The same rules as textGetChar, a buffer's worth at a time: with position
+// and end in locals, the compiler need not store and reload them at every
+// byte for fear that the line buffer overlaps them.
 int textReadLine(char* buffer, int size) {
   int length = 0;
-  while (length < size - 1) {
-    int c = textGetChar();
-    if (c < 0) break;
-    buffer[length++] = static_cast<char>(c);
-    if (c == '\n') break;
+  bool lineEnded = false;
+  while (!lineEnded && length < size - 1 && !inputEnded) {
+    if (rawPosition == rawLength) {
+      rawLength = inputRead(rawBytes, sizeof rawBytes);
+      rawPosition = 0;
+      if (rawLength <= 0) {
+        readFailed = rawLength < 0;
+        inputEnded = true;
+      }
+      continue;
+    }
+    long position = rawPosition;
+    long end = rawLength;
+    while (position < end && length < size - 1) {
+      unsigned char c = rawBytes[position++];
+      if (c == '\r') continue;
+      if (c == kEndOfFileByte) {
+        inputEnded = true;
+        break;
+      }
+      buffer[length++] = static_cast<char>(c);
+      if (c == '\n') {
+        lineEnded = true;
+        break;
+      }
+    }
+    rawPosition = position;
   }
   buffer[length] = '\0';
   return length;
