@@ -1,0 +1,92 @@
+// The ".asc" copy of the Windows platform on the real file system: the
+// bytes arrive unchanged, an old copy is replaced, names full of the command
+// interpreter's special characters are only names, and a failure says which
+// file and why.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "support/win32_scratch.h"
+
+namespace {
+
+const char kSongBytes[] = "Ray\r\n100 5 \r\n060 048\r\n\x1a\0tail";
+const std::string kSong(kSongBytes, sizeof kSongBytes - 1);
+
+struct Copied {
+  bool ok;
+  std::string why;
+};
+
+Copied copy(const std::string& source, const std::string& destination) {
+  char why[256] = "(untouched)";
+  bool ok = copyFile(source.c_str(), destination.c_str(), why, sizeof why);
+  return {ok, why};
+}
+
+TEST(Win32Copy, TheCopyHoldsTheSongAndReplacesAnOldOne) {
+  for (const char* before : {static_cast<const char*>(nullptr), "", "an old and much longer copy of something"}) {
+    std::string scratch = makeScratchDirectory();
+    writeBytes(scratch + "\\SONG.RAY", kSong);
+    if (before != nullptr) writeBytes(scratch + "\\SONG.asc", before);
+    EXPECT_TRUE(copy(scratch + "\\SONG.RAY", scratch + "\\SONG.asc").ok);
+    EXPECT_EQ(readBytes(scratch + "\\SONG.asc"), kSong);
+    EXPECT_EQ(readBytes(scratch + "\\SONG.RAY"), kSong);
+  }
+}
+
+// Through cmd.exe, "&" would start a second command, "%PATH%" would be
+// replaced and "^" would vanish.
+TEST(Win32Copy, NamesWithTheInterpretersSpecialCharactersAreJustNames) {
+  for (const char* base : {"A&B", "C^D", "%PATH%", "E;F", "(G)", "H I", "!J!"}) {
+    SCOPED_TRACE(base);
+    std::string scratch = makeScratchDirectory();
+    std::string song = std::string(base) + ".ray";
+    std::string copyName = std::string(base) + ".asc";
+    writeBytes(scratch + "\\" + song, kSong);
+    EXPECT_TRUE(copy(scratch + "\\" + song, scratch + "\\" + copyName).ok);
+    EXPECT_EQ(readBytes(scratch + "\\" + copyName), kSong);
+    std::string expected = copyName < song ? copyName + " " + song : song + " " + copyName;
+    EXPECT_EQ(namesIn(scratch), expected);
+  }
+}
+
+TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
+  std::string scratch = makeScratchDirectory();
+  writeBytes(scratch + "\\SONG.RAY", kSong);
+  makeDirectory(scratch + "\\ADIR.asc");
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string destination;
+    std::string named;
+  } cases[] = {
+      {"no song", scratch + "\\NOSUCH.RAY", scratch + "\\NOSUCH.asc", scratch + "\\NOSUCH.RAY"},
+      {"no such directory", scratch + "\\SONG.RAY", scratch + "\\NOSUCH\\SONG.asc", scratch + "\\NOSUCH\\SONG.asc"},
+      {"a directory in the way", scratch + "\\SONG.RAY", scratch + "\\ADIR.asc", scratch + "\\ADIR.asc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Copied copied = copy(c.source, c.destination);
+    EXPECT_FALSE(copied.ok);
+    ASSERT_GT(copied.why.size(), c.named.size() + 2) << copied.why;
+    EXPECT_EQ(copied.why.substr(0, c.named.size() + 2), c.named + ": ");
+    EXPECT_EQ(copied.why.find_first_of("\r\n"), std::string::npos) << copied.why;
+  }
+  EXPECT_EQ(namesIn(scratch), "ADIR.asc SONG.RAY");
+}
+
+TEST(Win32Copy, AReasonThatDoesNotFitIsCutAndTerminated) {
+  std::string scratch = makeScratchDirectory();
+  char why[12];
+  memset(why, '#', sizeof why);
+  std::string missing = scratch + "\\NOSUCH.RAY";
+  EXPECT_FALSE(copyFile(missing.c_str(), (scratch + "\\NOSUCH.asc").c_str(), why, sizeof why));
+  EXPECT_EQ(std::string(why), missing.substr(0, sizeof why - 1));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Directory services of the Windows platform on the real system, and the
+// path resolver on top of them: drive letters and current directories as
+// Windows keeps them, and FindFirstFile telling a directory from a file.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "path/path_resolver.h"
+#include "platform/platform.h"
+#include "support/win32_scratch.h"
+
+namespace {
+
+int driveOf(const std::string& path) { return (path[0] & ~0x20) - 'A' + 1; }
+
+// The current directory the platform reports for the drive of path.
+std::string reported(const std::string& path) {
+  char area[kCurrentDirectorySize];
+  memset(area, '#', sizeof area);
+  if (!getCurrentDirectory(driveOf(path), area)) return "(failed)";
+  return area;
+}
+
+TEST(Win32Directory, TheCurrentDirectoryComesWithoutDriveAndLeadingBackslash) {
+  std::string scratch = makeScratchDirectory();
+  makeDirectory(scratch + "\\sub");
+  makeDirectory(scratch + "\\sub\\deeper");
+  std::string root = scratch.substr(0, 3);
+  struct Case {
+    std::string directory;
+    std::string expected;
+  } cases[] = {
+      {scratch, scratch.substr(3)},
+      {scratch + "\\sub\\deeper", scratch.substr(3) + "\\sub\\deeper"},
+      {root, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    CurrentDirectory current(c.directory);
+    EXPECT_EQ(getCurrentDrive(), driveOf(c.directory) - 1);
+    EXPECT_EQ(reported(c.directory), c.expected);
+  }
+}
+
+TEST(Win32Directory, ADirectoryOfMoreThan63CharactersIsRefused) {
+  std::string scratch = makeScratchDirectory();
+  size_t used = scratch.size() - 3 + 1;  // behind "X:\", with the "\" to come
+  if (used + 2 > kCurrentDirectorySize - 1) GTEST_SKIP() << "the temporary directory is too deep";
+  std::string fits = scratch + "\\" + std::string(kCurrentDirectorySize - 1 - used, 'f');
+  std::string tooLong = scratch + "\\" + std::string(kCurrentDirectorySize - used, 'g');
+  makeDirectory(fits);
+  makeDirectory(tooLong);
+  {
+    CurrentDirectory current(fits);
+    EXPECT_EQ(reported(fits), fits.substr(3));
+    EXPECT_EQ(reported(fits).size(), kCurrentDirectorySize - 1);
+  }
+  CurrentDirectory current(tooLong);
+  EXPECT_EQ(reported(tooLong), "(failed)");
+}
+
+TEST(Win32Directory, ADriveThatDoesNotExistHasNoCurrentDirectory) {
+  DWORD drives = GetLogicalDrives();
+  int missing = 0;
+  for (int drive = 26; drive >= 1 && missing == 0; --drive) {
+    if ((drives & (1u << (drive - 1))) == 0) missing = drive;
+  }
+  ASSERT_NE(missing, 0);
+  char area[kCurrentDirectorySize];
+  for (int drive : {missing, 0, 27, -1}) {
+    EXPECT_FALSE(getCurrentDirectory(drive, area)) << drive;
+  }
+}
+
+TEST(Win32Directory, TheLookUpTellsDirectoriesFromFiles) {
+  std::string scratch = makeScratchDirectory();
+  makeDirectory(scratch + "\\SUB");
+  writeBytes(scratch + "\\SONG.RAY", "Ray\n");
+  writeBytes(scratch + "\\SUB\\LOCKED.RAY", "Ray\n");
+  SetFileAttributesA((scratch + "\\SUB\\LOCKED.RAY").c_str(), FILE_ATTRIBUTE_READONLY);
+  CurrentDirectory current(scratch);
+  struct Case {
+    std::string path;
+    bool found;
+    uint8_t attributes;  // of the home system's bits, those that matter here
+  } cases[] = {
+      {"SUB", true, kDirectoryAttribute},
+      {"sub", true, kDirectoryAttribute},   // names are compared without regard to case
+      {scratch + "\\SUB", true, kDirectoryAttribute},
+      {"SONG.RAY", true, 0},
+      {"song.ray", true, 0},
+      {"SUB/LOCKED.RAY", true, 0x01},       // read-only, forward slash and all
+      {"..\\" + scratch.substr(scratch.rfind('\\') + 1) + "\\SONG.RAY", true, 0},
+      {"NOSUCH", false, 0},
+      {"NOSUCH\\SONG.RAY", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    uint8_t attributes = 0xEE;
+    EXPECT_EQ(findFirstEntry(c.path.c_str(), &attributes), c.found);
+    if (c.found) {
+      EXPECT_EQ(attributes & (kDirectoryAttribute | 0x01), c.attributes);
+    }
+  }
+}
+
+// The resolver asks these services, so its answers must name the real
+// drive and the real current directory.
+TEST(Win32Directory, TheResolverWorksOnTheRealDrives) {
+  std::string scratch = makeScratchDirectory();
+  makeDirectory(scratch + "\\SUBDIR");
+  writeBytes(scratch + "\\SONG.RAY", "Ray\n");
+  CurrentDirectory current(scratch);
+  std::string here = scratch + "\\";
+  std::string drive = scratch.substr(0, 2);
+  std::string parent = here.substr(0, here.rfind('\\', here.size() - 2) + 1);
+  struct Case {
+    std::string argument;
+    int result;
+    std::string directory;
+    std::string name;
+  } cases[] = {
+      {"SONG.RAY", 0, here, "SONG.RAY"},
+      {"sub\\SONG.RAY", 0, here + "sub\\", "SONG.RAY"},
+      {"sub/SONG.RAY", 0, here + "sub\\", "SONG.RAY"},
+      {"SUBDIR", 0, here + "SUBDIR\\", "*.*"},
+      {"..\\SONG.RAY", 0, parent, "SONG.RAY"},
+      {here + "SONG.RAY", 0, here, "SONG.RAY"},
+      {drive + "SONG.RAY", 0, here, "SONG.RAY"},  // the drive's own current directory
+      {"", 0, here, "*.*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    char directory[kMaxDirLength + 1] = {};
+    char name[kMaxNameLength + 2] = {};
+    ASSERT_LE(c.directory.size(), static_cast<size_t>(kMaxDirLength));
+    EXPECT_EQ(resolvePath(directory, name, c.argument.c_str()), c.result);
+    EXPECT_EQ(std::string(directory), c.directory);
+    EXPECT_EQ(std::string(name), c.name);
+  }
+}
+
+}  // namespace
