@@ -72,6 +72,7 @@ TEST(DialogueThroughAPipe, EndedInputStopsWithoutAnMmlFile) {
 class DialogueOnATerminal : public testing::Test {
  protected:
   void SetUp() override {
+    if (toolIsWindows()) GTEST_SKIP() << "terminals and signals are POSIX's";
     directory = makeTemporaryDirectory();
     writeFile(directory + "/SONG.ASC", kSong);
   }

@@ -44,12 +44,9 @@ void makeDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0777) != 0) abort();
 }
 
-// The directory as the converter names it: drive C: for "/", backslashes.
-std::string asDos(const std::string& posixDirectory) {
-  std::string dos = "C:" + posixDirectory + "/";
-  for (char& c : dos) c = c == '/' ? '\\' : c;
-  return dos;
-}
+// The directory as the converter names it: drive C: for "/" (Z: under
+// wine), backslashes.
+std::string asDos(const std::string& posixDirectory) { return toolDosPath(posixDirectory + "/"); }
 
 std::string copyText(const std::string& dosDirectory, const std::string& name) {
   return shiftJis("拡張子がRAYなので念のためascにコピーしますね\n") +
@@ -189,6 +186,7 @@ TEST(InputNameTool, NamesThatLookLikeCommandsRunNothing) {
       {"a|id>Q&.ray", "a|id>Q&.asc"},
   };
   for (const Case& c : cases) {
+    if (toolIsWindows() && strpbrk(c.name, "<>|") != nullptr) continue;  // no Windows names
     std::string directory = newDirectory();
     writeFile(directory + "/" + c.name, kSong);
     ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
@@ -200,6 +198,7 @@ TEST(InputNameTool, NamesThatLookLikeCommandsRunNothing) {
 }
 
 TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
+  if (toolIsWindows()) GTEST_SKIP() << "symbolic links and these reasons are POSIX's";
   struct Case {
     const char* why;
     void (*prepare)(const std::string& directory);
@@ -227,6 +226,7 @@ TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
 }
 
 TEST(InputNameTool, ACopyIntoAReadOnlyDirectoryFails) {
+  if (toolIsWindows()) GTEST_SKIP() << "directory permissions are POSIX's";
   std::string top = newDirectory();
   std::string songs = top + "/ro";
   makeDirectory(songs);

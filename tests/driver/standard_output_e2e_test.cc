@@ -58,6 +58,7 @@ Result runWithBadOutput(const std::string& directory, Output output) {
 }  // namespace
 
 TEST(StandardOutput, AFailureToWriteItIsAFailureOfTheRun) {
+  if (toolIsWindows()) GTEST_SKIP() << "/dev/full and a closed descriptor are POSIX's";
   for (Output output : {Output::DevFull, Output::Closed}) {
     std::string directory = makeTemporaryDirectory();
     writeFile(directory + "/SONG.ASC", "Ray\n100 3 \n060  48\n062  48\n");
@@ -68,6 +69,7 @@ TEST(StandardOutput, AFailureToWriteItIsAFailureOfTheRun) {
 }
 
 TEST(StandardOutput, AFailedUsageMessageKeepsItsOwnStatus) {
+  if (toolIsWindows()) GTEST_SKIP() << "/dev/full is POSIX's";
   std::string directory = makeTemporaryDirectory();
   int errorPipe[2];
   ASSERT_EQ(pipe(errorPipe), 0);
