@@ -29,7 +29,7 @@ constexpr int kStageReturned = -1;  // what fake::runStage gives for a return
 
 char programArgument[] = "ray2mml";
 char songArgument[] = "SONG.ASC";
-char* arguments[] = {programArgument, songArgument, nullptr};
+char* songArguments[] = {programArgument, songArgument, nullptr};
 
 const std::string acceptingKey = "\r";
 int failures = 0;  // benchmarks that failed, for the exit status
@@ -111,7 +111,7 @@ void rewindStandardInput() {
 
 int readSong() {
   return fake::runStage([] {
-    openInput(arguments);
+    openInput(songArguments);
     checkSignature();
     readRay();
   });
