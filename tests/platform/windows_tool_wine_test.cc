@@ -5,6 +5,7 @@
 // reads keys and lines as it should.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -293,6 +294,63 @@ TEST(WindowsTool, TheCopyOfANameFullOfCommandCharactersIsMadeAsItIs) {
     EXPECT_EQ(mml.substr(0, 6), "P:T166");
     EXPECT_EQ(files, (Files{{"/" + song, kSong}, {"/" + copyName, kSong}, {"/" + mmlName, mml}}));
     EXPECT_NE(run.output.find("copy " + dosPath("Z:", directory) + "\\" + song), std::string::npos);
+  }
+}
+
+// ============================== Standard output that fails =================
+
+enum class Output { FullDevice, NobodyReading };
+
+struct Failed {
+  int status;
+  std::string errors;
+};
+
+Failed runWithBadOutput(const std::vector<std::string>& arguments, Output output, const std::string& directory) {
+  int errors[2];
+  int reading[2];
+  if (pipe(errors) != 0 || pipe(reading) != 0) abort();
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    int keys = open("/dev/null", O_RDONLY);
+    dup2(keys, 0);
+    if (output == Output::FullDevice) {
+      int full = open("/dev/full", O_WRONLY);
+      dup2(full, 1);
+    } else {
+      dup2(reading[1], 1);  // its reading end is closed before anything is written
+    }
+    dup2(errors[1], 2);
+    for (int descriptor : {errors[0], errors[1], reading[0], reading[1]}) close(descriptor);
+    alarm(30);
+    execWindowsToolHere(arguments);
+  }
+  close(errors[1]);
+  close(reading[1]);
+  close(reading[0]);
+  std::string text;
+  char block[512];
+  ssize_t got;
+  while ((got = read(errors[0], block, sizeof block)) > 0) text.append(block, static_cast<size_t>(got));
+  close(errors[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+TEST(WindowsTool, StandardOutputThatCannotBeWrittenFailsTheRunAndSaysSo) {
+  std::string directory = makeTemporaryDirectory();
+  writeFile(directory + "/SONG.ASC", kSong);
+  for (Output output : {Output::FullDevice, Output::NobodyReading}) {
+    SCOPED_TRACE(output == Output::FullDevice ? "/dev/full" : "a pipe nobody reads");
+    for (const auto& arguments : {std::vector<std::string>{"ray2mml", "SONG.ASC"}, {"ray2mml"}}) {
+      Failed run = runWithBadOutput(arguments, output, directory);
+      EXPECT_EQ(run.status, 2);  // a conversion that nobody saw, or the usage message
+      EXPECT_EQ(run.errors.substr(0, 26), "ray2mml: standard output: ") << run.errors;
+      EXPECT_EQ(run.errors.substr(run.errors.size() - 2), "\r\n");
+    }
+    unlink((directory + "/SONG.mml").c_str());
   }
 }
 

@@ -67,6 +67,14 @@ constexpr Tool kToolUnderTest = Tool::Posix;
 [[noreturn]] void execWindowsTool(const std::vector<std::string>&) { _exit(127); }
 #endif
 
+[[noreturn]] void execPosixTool(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(RAY2MML_BINARY, argv.data());
+  _exit(127);
+}
+
 ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const std::string& input,
                   const std::string& directory) {
   int toChild[2], fromChild[2], errorsFromChild[2];
@@ -87,11 +95,7 @@ ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const st
     setenv("LANG", "C", 1);
     alarm(30);  // a tool that waits forever must not hang the tests
     if (tool == Tool::Windows) execWindowsTool(arguments);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(RAY2MML_BINARY, argv.data());
-    _exit(127);
+    execPosixTool(arguments);
   }
   close(toChild[0]);
   close(fromChild[1]);
@@ -132,6 +136,8 @@ ToolRun runWindowsTool(const std::vector<std::string>& arguments, const std::str
                        const std::string& directory) {
   return runToolOf(Tool::Windows, arguments, input, directory);
 }
+
+void execWindowsToolHere(const std::vector<std::string>& arguments) { execWindowsTool(arguments); }
 
 bool toolIsWindows() { return kToolUnderTest == Tool::Windows; }
 

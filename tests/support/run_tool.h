@@ -25,6 +25,10 @@ ToolRun runPosixTool(const std::vector<std::string>& arguments, const std::strin
 ToolRun runWindowsTool(const std::vector<std::string>& arguments, const std::string& input,
                        const std::string& directory);
 
+// Turns a child just forked, its standard streams set, into ray2mml.exe
+// under wine with these arguments.
+[[noreturn]] void execWindowsToolHere(const std::vector<std::string>& arguments);
+
 // True when ray2mml.exe is under test. What only POSIX has (pseudo-terminals,
 // symbolic links, /dev/full, permissions, names that hold a backslash) is
 // not tested then.
