@@ -15,6 +15,7 @@ void win32ErrorText(DWORD error, char* text, size_t size);
 // The error code of the first failed write to standard output, or 0.
 DWORD win32StandardOutputError();
 
-// Looks at what standard input and output are (a console or not); called
-// by platformStart and again whenever they have been replaced.
-void win32NoteStandardHandles();
+// Look at what standard output and input are, a console or not; called by
+// platformStart, and again by whoever replaces them.
+void win32NoteStandardOutput();
+void win32NoteStandardInput();

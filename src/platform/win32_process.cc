@@ -14,7 +14,8 @@ void platformStart() {
   // needs nothing here: Windows never hands its place to a file the
   // converter opens, and a write to it simply fails.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  win32NoteStandardHandles();
+  win32NoteStandardOutput();
+  win32NoteStandardInput();
 }
 
 void platformExit(int status) {
