@@ -22,6 +22,10 @@ if(WIN32)
 
   add_executable(launch support/win32_launch.cc)
 
+  add_test(NAME WindowsExe.NeedsNoDllBeyondTheSystems
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:ray2mml>
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/support/system_dlls_only.cmake)
+
   # The prefix is made once, before the first test list is asked for.
   add_custom_command(OUTPUT ${wine_prefix}/.made-by-wine-run
     COMMAND ${wine_run} ${wine_prefix} cmd /c exit

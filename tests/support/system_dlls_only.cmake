@@ -1,0 +1,20 @@
+# cmake -DOBJDUMP=... -DEXE=... -P system_dlls_only.cmake
+# Fails unless every DLL that EXE imports comes with every Windows: the
+# C++ runtime and the thread library must be linked in, not looked for.
+cmake_minimum_required(VERSION 3.25)
+set(system_dlls KERNEL32.dll msvcrt.dll ADVAPI32.dll USER32.dll)
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+if(NOT imports)
+  message(FATAL_ERROR "no imported DLL found in ${EXE}: the dump was not understood")
+endif()
+foreach(line IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${line}")
+  message(STATUS "imports ${dll}")
+  if(NOT dll IN_LIST system_dlls)
+    message(FATAL_ERROR "${EXE} needs ${dll}, which Windows does not bring")
+  endif()
+endforeach()
