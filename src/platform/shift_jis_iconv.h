@@ -1,8 +1,7 @@
 // The converter's own texts are kept in UTF-8 in the source and shown in
-// Shift_JIS (code page 932). On POSIX a built-in table (shift_jis_table.h)
-// converts the characters of the converter's own texts, and the C library's
-// iconv any other text; iconv is opened only when such a text first comes,
-// since loading it costs a run more than the conversion. Windows converts
+// Shift_JIS (code page 932). On POSIX the C library's iconv converts them;
+// it is opened on the first text, not at start-up, since a run that ends
+// before it says anything should not pay for loading it. Windows converts
 // with its own code page 932 (win32_shift_jis.cc).
 #pragma once
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/shift_jis_iconv.h"
-#include "platform/shift_jis_table.h"
+#include "support/own_text_characters.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
-// The Shift_JIS (code page 932) form of every character beyond ASCII that
-// the converter's own texts use, sorted by code point. ASCII is the same in
-// both. With this table a run shows its texts without loading the C
-// library's converter, which costs a run more time and memory than the
-// conversion itself; a character missing here still goes through iconv.
-// The tests check every entry against the C library's own conversion.
+// Test data: the Shift_JIS (code page 932) form of every character beyond
+// ASCII that the converter's own texts use, sorted by code point. The POSIX
+// tests check the C library's conversion against it, the Windows tests the
+// system's code page, so that both builds give a pipe the same bytes.
 #pragma once
 
 #include <cstdint>

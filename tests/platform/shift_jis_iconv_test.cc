@@ -1,5 +1,6 @@
-// The converter's own texts in Shift_JIS: the built-in table against the C
-// library's code page 932, and the texts that the table does not cover.
+// The converter's own texts in Shift_JIS through the C library's iconv:
+// every character they use has its code page 932 form, texts of any length
+// come out whole, and bytes without a form pass unchanged.
 
 #include <iconv.h>
 
@@ -9,7 +10,7 @@
 #include <string>
 
 #include "platform/shift_jis_iconv.h"
-#include "platform/shift_jis_table.h"
+#include "support/own_text_characters.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ std::string utf8Of(uint16_t codePoint) {
   return text;
 }
 
-TEST(ShiftJisTable, EveryEntryIsTheLibrarysOwnFormAndTheEntriesAreSorted) {
+TEST(ShiftJisConversion, EveryCharacterOfTheOwnTextsHasItsCodePage932Form) {
   uint16_t before = 0;
   for (const ShiftJisEntry& entry : kOwnTextCharacters) {
     SCOPED_TRACE(utf8Of(entry.codePoint));
-    EXPECT_GT(entry.codePoint, before);  // the lookup halves the table
+    EXPECT_GT(entry.codePoint, before);  // each character once
     before = entry.codePoint;
     ASSERT_GE(entry.codePoint, 0x800) << "not a three-byte character";
     std::string expected = libraryShiftJis(utf8Of(entry.codePoint));
@@ -62,15 +63,15 @@ TEST(ShiftJisTable, EveryEntryIsTheLibrarysOwnFormAndTheEntriesAreSorted) {
   }
 }
 
-TEST(ShiftJisTable, TextsComeOutAsTheLibraryConvertsThem) {
+TEST(ShiftJisConversion, TextsComeOutAsTheLibraryConvertsThem) {
   const char* texts[] = {
       "",
       "P:T125 ~\\ 100%",  // ASCII, the two bytes that differ in JIS X 0201 too
       "データを読んでます\n",
       "符点　４分音符は%4d個です\n",
       "アスキーセーブのＲＡＹファイルではない可能性があるので確認して下さい\n",
-      "漢字",                  // in no text of the converter: through iconv
-      "初期音量 漢 %3d\n",     // the table's characters and others in one text
+      "漢字",                  // in no text of the converter
+      "初期音量 漢 %3d\n",
       "ｶﾀｶﾅ",                 // half-width katakana, one byte each
       "§",                    // two bytes in UTF-8
   };
@@ -80,7 +81,7 @@ TEST(ShiftJisTable, TextsComeOutAsTheLibraryConvertsThem) {
   }
 }
 
-TEST(ShiftJisTable, BytesWithoutAShiftJisFormPassAsTheyAre) {
+TEST(ShiftJisConversion, BytesWithoutAShiftJisFormPassAsTheyAre) {
   struct Case {
     const char* what;
     std::string utf8;
