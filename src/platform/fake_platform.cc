@@ -11,6 +11,7 @@
 
 #include "driver/driver.h"
 #include "platform/line_ending.h"
+#include "platform/line_reading.h"
 #include "platform/platform.h"
 #include "platform/shift_jis_iconv.h"
 
@@ -252,14 +253,7 @@ int consoleReadKey() {
 int consoleReadLine(char* buffer, int size) {
   consoleFlush();
   if (faulty(fake::Call::ReadLine)) return -1;
-  int stored = 0;
-  int c = nextInputByte();
-  if (c < 0) return -1;
-  for (; c >= 0 && c != '\n'; c = nextInputByte()) {
-    if (c != '\r' && stored < size - 1) buffer[stored++] = static_cast<char>(c);
-  }
-  buffer[stored] = '\0';
-  return stored;
+  return readLineBytes(nextInputByte, buffer, size);
 }
 
 // ============================== The seam: files ============================

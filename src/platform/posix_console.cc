@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "platform/line_ending.h"
+#include "platform/line_reading.h"
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
 #include "platform/shift_jis_iconv.h"
@@ -164,19 +165,5 @@ int consoleReadKey() {
 
 int consoleReadLine(char* buffer, int size) {
   consoleFlush();
-  int stored = 0;
-  bool anyByte = false;
-  for (;;) {
-    int c = readByte();
-    if (c < 0) {
-      if (!anyByte) return -1;
-      break;
-    }
-    anyByte = true;
-    if (c == '\n') break;
-    if (c == '\r') continue;
-    if (stored < size - 1) buffer[stored++] = static_cast<char>(c);
-  }
-  buffer[stored] = '\0';
-  return stored;
+  return readLineBytes(readByte, buffer, size);
 }

@@ -12,25 +12,36 @@ long rawPosition = 0;
 bool inputEnded = false;
 bool readFailed = false;
 
+// The next block of the file into rawBytes; false once the input has ended
+// (its end, a 1Ah byte before, or a read error).
+bool refill() {
+  if (inputEnded) return false;
+  rawLength = inputRead(rawBytes, sizeof rawBytes);
+  rawPosition = 0;
+  if (rawLength > 0) return true;
+  readFailed = rawLength < 0;
+  rawLength = 0;
+  inputEnded = true;
+  return false;
+}
+
+// Nothing behind a 1Ah byte is read: what is left of the block goes too.
+void endAtEndOfFileByte() {
+  inputEnded = true;
+  rawPosition = 0;
+  rawLength = 0;
+}
+
 }  // namespace
 
 int textGetChar() {
   for (;;) {
-    if (inputEnded) return -1;
-    if (rawPosition == rawLength) {
-      rawLength = inputRead(rawBytes, sizeof rawBytes);
-      rawPosition = 0;
-      if (rawLength <= 0) {
-        readFailed = rawLength < 0;
-        inputEnded = true;
-        continue;
-      }
-    }
+    if (rawPosition == rawLength && !refill()) return -1;
     unsigned char c = rawBytes[rawPosition++];
     if (c == '\r') continue;
     if (c == kEndOfFileByte) {
-      inputEnded = true;
-      continue;
+      endAtEndOfFileByte();
+      return -1;
     }
     return c;
   }
@@ -42,24 +53,17 @@ int textGetChar() {
 int textReadLine(char* buffer, int size) {
   int length = 0;
   bool lineEnded = false;
-  while (!lineEnded && length < size - 1 && !inputEnded) {
-    if (rawPosition == rawLength) {
-      rawLength = inputRead(rawBytes, sizeof rawBytes);
-      rawPosition = 0;
-      if (rawLength <= 0) {
-        readFailed = rawLength < 0;
-        inputEnded = true;
-      }
-      continue;
-    }
+  while (!lineEnded && length < size - 1) {
+    if (rawPosition == rawLength && !refill()) break;
     long position = rawPosition;
     long end = rawLength;
     while (position < end && length < size - 1) {
       unsigned char c = rawBytes[position++];
       if (c == '\r') continue;
       if (c == kEndOfFileByte) {
-        inputEnded = true;
-        break;
+        endAtEndOfFileByte();
+        buffer[length] = '\0';
+        return length;
       }
       buffer[length++] = static_cast<char>(c);
       if (c == '\n') {

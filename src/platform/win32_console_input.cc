@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include "platform/line_reading.h"
 #include "platform/platform.h"
 #include "platform/win32_internal.h"
 
@@ -151,24 +152,6 @@ int readByte() {
   return byte;
 }
 
-int readByteLine(char* buffer, int size) {
-  int stored = 0;
-  bool anyByte = false;
-  for (;;) {
-    int c = readByte();
-    if (c < 0) {
-      if (!anyByte) return -1;
-      break;
-    }
-    anyByte = true;
-    if (c == '\n') break;
-    if (c == '\r') continue;
-    if (stored < size - 1) buffer[stored++] = static_cast<char>(c);
-  }
-  buffer[stored] = '\0';
-  return stored;
-}
-
 }  // namespace
 
 void win32NoteStandardInput() {
@@ -205,5 +188,5 @@ int consoleReadKey() {
 
 int consoleReadLine(char* buffer, int size) {
   consoleFlush();
-  return inputIsConsole ? readConsoleLine(buffer, size) : readByteLine(buffer, size);
+  return inputIsConsole ? readConsoleLine(buffer, size) : readLineBytes(readByte, buffer, size);
 }

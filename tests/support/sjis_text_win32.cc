@@ -7,15 +7,6 @@
 
 #include "support/sjis_text.h"
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 std::string shiftJis(const std::string& utf8) {
   if (utf8.empty()) return std::string();
   int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
