@@ -176,6 +176,10 @@ TEST(TextStream, EndOfFileByteEndsTheInput) {
   ASSERT_EQ(readSong(kHeader + "060 048\x1a 048\n"), -1);  // the rest of its line is gone too
   EXPECT_EQ(eventCount, 2);
   EXPECT_EQ(eventTable.duration[1], 48);
+  // Right behind the signature: no header and no events are read.
+  ASSERT_EQ(readSong("Ray\x1a\n100 5 \n060 048\n"), -1);
+  EXPECT_EQ(eventTable.code[0], 0);
+  EXPECT_EQ(eventCount, 1);
 }
 
 TEST(TextStream, LongLinesArriveInPiecesOf255) {
