@@ -232,15 +232,19 @@ TEST(InputNameTool, ACopyIntoAReadOnlyDirectoryFails) {
   makeDirectory(songs);
   writeFile(songs + "/SONG.RAY", kSong);
   chmod(songs.c_str(), 0555);
-  std::string probe = songs + "/probe";
-  if (FILE* file = fopen(probe.c_str(), "w")) {
-    fclose(file);
-    unlink(probe.c_str());
-    chmod(songs.c_str(), 0755);
-    GTEST_SKIP() << "this user writes into read-only directories (root), so no copy can fail here";
+  // Root writes into read-only directories, so root runs the tool as an
+  // ordinary user, who may write the MML file into top but not into ro.
+  const int kNobody = 65534;
+  bool asRoot = geteuid() == 0;
+  if (asRoot) {
+    chmod(top.c_str(), 0777);
+    runToolAsUser(kNobody);
   }
   ToolRun run = runTool({"ray2mml", "ro/SONG.RAY"}, kAccept, top);
+  runToolAsUser(-1);
   chmod(songs.c_str(), 0755);
+  // 125 to 127: the child could not become that user, enter top or run the tool.
+  if (asRoot && run.status >= 125) GTEST_SKIP() << "the tool could not be run as an ordinary user";
   std::string told = copyText(asDos(songs), "SONG.RAY") + kFailure +
                      crlf(songs + "/SONG.asc: " + strerror(EACCES) + "\n") + kReading;
   EXPECT_TRUE(startsWith(run.output, told)) << run.output;

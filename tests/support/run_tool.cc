@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,9 @@ constexpr Tool kToolUnderTest = Tool::Posix;
   _exit(127);
 }
 
+// The user the tool runs as, or -1 for this process's own.
+int toolUser = -1;
+
 ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const std::string& input,
                   const std::string& directory) {
   int toChild[2], fromChild[2], errorsFromChild[2];
@@ -89,6 +93,10 @@ ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const st
       close(descriptor);
     }
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (toolUser >= 0) {
+      uid_t user = static_cast<uid_t>(toolUser);
+      if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(125);
+    }
     unsetenv("LANGUAGE");
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
@@ -171,3 +179,5 @@ bool pathExists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;
 }
+
+void runToolAsUser(int user) { toolUser = user; }

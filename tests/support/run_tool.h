@@ -39,6 +39,10 @@ bool toolIsWindows();
 // backslashes.
 std::string toolDosPath(const std::string& path);
 
+// From now on the tool runs as this user (for a root that tests what an
+// ordinary user may not do), or as this process's own user for -1.
+void runToolAsUser(int user);
+
 // A new empty directory under the system's temporary directory.
 std::string makeTemporaryDirectory();
 void writeFile(const std::string& path, const std::string& bytes);
