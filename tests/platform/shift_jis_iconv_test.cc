@@ -11,18 +11,9 @@
 
 #include "platform/shift_jis_iconv.h"
 #include "support/own_text_characters.h"
+#include "support/shift_jis_emit.h"
 
 namespace {
-
-std::string emitted;
-
-void collect(const char* bytes, size_t length) { emitted.append(bytes, length); }
-
-std::string emit(const std::string& utf8) {
-  emitted.clear();
-  emitShiftJis(utf8.data(), utf8.size(), collect);
-  return emitted;
-}
 
 // The C library's conversion of a text that converts whole.
 std::string libraryShiftJis(const std::string& utf8) {
@@ -40,14 +31,6 @@ std::string libraryShiftJis(const std::string& utf8) {
   return converted;
 }
 
-std::string utf8Of(uint16_t codePoint) {
-  std::string text;
-  text += static_cast<char>(0xE0 | codePoint >> 12);
-  text += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-  text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  return text;
-}
-
 TEST(ShiftJisConversion, EveryCharacterOfTheOwnTextsHasItsCodePage932Form) {
   uint16_t before = 0;
   for (const ShiftJisEntry& entry : kOwnTextCharacters) {
@@ -59,7 +42,7 @@ TEST(ShiftJisConversion, EveryCharacterOfTheOwnTextsHasItsCodePage932Form) {
     std::string bytes = {static_cast<char>(entry.shiftJis >> 8),
                          static_cast<char>(entry.shiftJis & 0xFF)};
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(emit(utf8Of(entry.codePoint)), expected);
+    EXPECT_EQ(emittedShiftJis(utf8Of(entry.codePoint)), expected);
   }
 }
 
@@ -77,7 +60,7 @@ TEST(ShiftJisConversion, TextsComeOutAsTheLibraryConvertsThem) {
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(emit(text), libraryShiftJis(text));
+    EXPECT_EQ(emittedShiftJis(text), libraryShiftJis(text));
   }
 }
 
@@ -96,7 +79,7 @@ TEST(ShiftJisConversion, BytesWithoutAShiftJisFormPassAsTheyAre) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(emit(c.utf8), c.shiftJis);
+    EXPECT_EQ(emittedShiftJis(c.utf8), c.shiftJis);
   }
 }
 

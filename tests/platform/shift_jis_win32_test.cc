@@ -10,32 +10,15 @@
 
 #include "platform/shift_jis_iconv.h"
 #include "support/own_text_characters.h"
+#include "support/shift_jis_emit.h"
 
 namespace {
-
-std::string emitted;
-
-void collect(const char* bytes, size_t length) { emitted.append(bytes, length); }
-
-std::string emit(const std::string& utf8) {
-  emitted.clear();
-  emitShiftJis(utf8.data(), utf8.size(), collect);
-  return emitted;
-}
-
-std::string utf8Of(uint16_t codePoint) {
-  std::string text;
-  text += static_cast<char>(0xE0 | codePoint >> 12);
-  text += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-  text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  return text;
-}
 
 TEST(Win32ShiftJis, EveryCharacterOfTheOwnTextsIsThePosixOne) {
   for (const ShiftJisEntry& entry : kOwnTextCharacters) {
     SCOPED_TRACE(utf8Of(entry.codePoint));
     std::string bytes = {static_cast<char>(entry.shiftJis >> 8), static_cast<char>(entry.shiftJis & 0xFF)};
-    EXPECT_EQ(emit(utf8Of(entry.codePoint)), bytes);
+    EXPECT_EQ(emittedShiftJis(utf8Of(entry.codePoint)), bytes);
   }
 }
 
@@ -53,7 +36,7 @@ TEST(Win32ShiftJis, TextsConvertWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(emit(c.utf8), c.shiftJis);
+    EXPECT_EQ(emittedShiftJis(c.utf8), c.shiftJis);
   }
 }
 
@@ -71,7 +54,7 @@ TEST(Win32ShiftJis, BytesWithoutAShiftJisFormPassAsTheyAre) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(emit(c.utf8), c.shiftJis);
+    EXPECT_EQ(emittedShiftJis(c.utf8), c.shiftJis);
   }
 }
 
