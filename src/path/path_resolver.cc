@@ -4,7 +4,7 @@
 // second byte of a Shift_JIS character that happens to be 5Ch is taken as a
 // separator, as the home system's own tools take it.
 //
-// Parts: the two buffers, small helpers, driveDirectory, fullDirectory,
+// Sections: the two buffers, small helpers, driveDirectory, fullDirectory,
 // resolvePath.
 
 #include "path/path_resolver.h"
