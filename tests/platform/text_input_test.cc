@@ -13,18 +13,25 @@
 
 namespace {
 
-std::vector<std::string> byLines(const std::string& song, int size, int charactersFirst) {
+// Opens the song on a fresh memory platform and reads its first characters
+// one at a time, as the signature check does; they are read's first entry.
+bool openSong(const std::string& song, int charactersFirst, std::vector<std::string>* read) {
   fake::reset();
   fake::addFile("SONG.ASC", song);
   resetTextInput();
-  std::vector<std::string> read;
-  if (!inputOpen("SONG.ASC")) return read;
+  if (!inputOpen("SONG.ASC")) return false;
   std::string first;
   for (int i = 0; i < charactersFirst; ++i) {
     int c = textGetChar();
     if (c >= 0) first += static_cast<char>(c);
   }
-  read.push_back(first);
+  read->push_back(first);
+  return true;
+}
+
+std::vector<std::string> byLines(const std::string& song, int size, int charactersFirst) {
+  std::vector<std::string> read;
+  if (!openSong(song, charactersFirst, &read)) return read;
   std::vector<char> buffer(static_cast<size_t>(size));
   for (;;) {
     int length = textReadLine(buffer.data(), size);
@@ -37,17 +44,8 @@ std::vector<std::string> byLines(const std::string& song, int size, int characte
 
 // The same, a character at a time, cut into lines by the same rules.
 std::vector<std::string> byCharacters(const std::string& song, int size, int charactersFirst) {
-  fake::reset();
-  fake::addFile("SONG.ASC", song);
-  resetTextInput();
   std::vector<std::string> read;
-  if (!inputOpen("SONG.ASC")) return read;
-  std::string first;
-  for (int i = 0; i < charactersFirst; ++i) {
-    int c = textGetChar();
-    if (c >= 0) first += static_cast<char>(c);
-  }
-  read.push_back(first);
+  if (!openSong(song, charactersFirst, &read)) return read;
   std::string line;
   for (int c = textGetChar(); c >= 0; c = textGetChar()) {
     line += static_cast<char>(c);
