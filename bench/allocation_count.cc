@@ -1,7 +1,7 @@
 // The process's allocation functions are taken over here and handed on to
 // the C library's own (glibc exports them under these names). Taking over
-// malloc rather than operator new alone catches the C library too: iconv,
-// stdio buffers, anything that reaches the heap.
+// malloc rather than operator new alone catches the C library too: stdio
+// buffers, locale data, anything that reaches the heap.
 //
 // No standard header is included, so that none of their declarations (with
 // their attributes) meets these definitions.

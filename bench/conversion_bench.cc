@@ -40,19 +40,10 @@ void fail(benchmark::State& state, const char* why) {
 }
 
 // A fresh memory platform holding the song, and one whole conversion on it,
-// so that every stage finds the state the stages before it leave. The C
-// library's converter for the console is opened once a process, on its
-// first text, and allocates inside the C library then; that first
-// conversion is not watched. Every conversion after it allocates nothing.
+// so that every stage finds the state the stages before it leave. That
+// conversion is watched too: the own texts are converted when the tool is
+// built, so not even the first text of a process allocates.
 bool prepareSong(benchmark::State& state) {
-  static bool consoleConverterOpened = false;
-  if (!consoleConverterOpened) {
-    consoleConverterOpened = true;
-    fake::reset();
-    fake::addFile(kSongName, benchSong());
-    fake::setStandardInput(acceptingKey);
-    fake::run(kSongName);
-  }
   fake::reset();
   fake::addFile(kSongName, benchSong());
   fake::setStandardInput(acceptingKey);

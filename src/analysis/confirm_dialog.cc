@@ -14,20 +14,6 @@ namespace {
 constexpr int kReturnKey = 13;  // accepts the choice shown
 constexpr int kEntryBufferSize = 40;  // 39 characters and the zero
 
-// Labels padded with ideographic spaces so that the counts line up.
-const char* const kCountLines[kLengthClassCount] = {
-    "　　　全　音符は%4d個です\n",  // Whole
-    "符点　２分音符は%4d個です\n",  // DottedHalf
-    "　　　２分音符は%4d個です\n",  // Half
-    "符点　４分音符は%4d個です\n",  // DottedQuarter
-    "　　　４分音符は%4d個です\n",  // Quarter
-    "符点　８分音符は%4d個です\n",  // DottedEighth
-    "　　　８分音符は%4d個です\n",  // Eighth
-    "符点１６分音符は%4d個です\n",  // DottedSixteenth
-    "　　１６分音符は%4d個です\n",  // Sixteenth
-    "それ以下の音符は%4d個です\n",  // Shorter
-};
-
 // Without input the dialogue can never end; waiting on would hang, and
 // going on would write a file the user never agreed to.
 [[noreturn]] void stopAtEndOfInput() {
@@ -39,7 +25,17 @@ const char* const kCountLines[kLengthClassCount] = {
 void sayReport(int16_t q, int16_t tempo) {
   say("４分音符の長さを%4dとしますと\n", q);
   say("テンポはt=%4dとなります\n", tempo);
-  for (int c = 0; c < kLengthClassCount; ++c) say(kCountLines[c], classCounts[c]);
+  // Labels padded with ideographic spaces so that the counts line up.
+  say("　　　全　音符は%4d個です\n", classCounts[Whole]);
+  say("符点　２分音符は%4d個です\n", classCounts[DottedHalf]);
+  say("　　　２分音符は%4d個です\n", classCounts[Half]);
+  say("符点　４分音符は%4d個です\n", classCounts[DottedQuarter]);
+  say("　　　４分音符は%4d個です\n", classCounts[Quarter]);
+  say("符点　８分音符は%4d個です\n", classCounts[DottedEighth]);
+  say("　　　８分音符は%4d個です\n", classCounts[Eighth]);
+  say("符点１６分音符は%4d個です\n", classCounts[DottedSixteenth]);
+  say("　　１６分音符は%4d個です\n", classCounts[Sixteenth]);
+  say("それ以下の音符は%4d個です\n", classCounts[Shorter]);
   say("\nってことでよろしいですか？\n");
   say("スペースとリターンできめてね？\n");
 }

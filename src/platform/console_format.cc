@@ -6,11 +6,13 @@
 #include "platform/decimal_text.h"
 #include "platform/platform.h"
 
-void say(const char* format, ...) {
+// Either form is walked the same way: "%" and the digits and letters of a
+// directive are ASCII, and no Shift_JIS character has 25h among its bytes.
+void sayOwnText(const OwnText& text, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  const char* literal = format;
-  const char* p = format;
+  const char* literal = consoleTakesUtf8() ? text.utf8 : text.shiftJis;
+  const char* p = literal;
   while (*p != '\0') {
     if (*p != '%') {
       ++p;

@@ -13,7 +13,6 @@
 #include "platform/line_ending.h"
 #include "platform/line_reading.h"
 #include "platform/platform.h"
-#include "platform/shift_jis_iconv.h"
 
 namespace {
 
@@ -220,14 +219,12 @@ static void failConsole() {
   consoleBuffer.failed = true;
 }
 
-void consoleWrite(const char* bytes, size_t length, bool ownText) {
+bool consoleTakesUtf8() { return utf8Console; }
+
+void consoleWrite(const char* bytes, size_t length, bool) {
   if (faulty(fake::Call::ConsoleWrite)) failConsole();
   if (consoleFailed) return;
-  if (ownText && !utf8Console) {
-    emitShiftJis(bytes, length, putConsoleBytes);
-  } else {
-    putConsoleBytes(bytes, length);
-  }
+  putConsoleBytes(bytes, length);
 }
 
 bool consoleFlush() {

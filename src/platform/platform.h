@@ -25,10 +25,16 @@ void platformStart();
 
 // ============================== Console ====================================
 
+// True when the converter's own texts go to standard output in UTF-8 (a
+// UTF-8 terminal, or a console that shows them as Unicode), false when they
+// go in Shift_JIS (pipes, files, every other terminal). The answer stays the
+// same for the whole run.
+bool consoleTakesUtf8();
+
 // Writes bytes to standard output as a text stream (every line feed goes out
-// as CR LF). ownText marks the converter's own texts, which are kept in UTF-8
-// in the source and leave in the console's encoding; values put into a
-// message (names, paths, numbers) pass as their own bytes.
+// as CR LF). ownText marks the converter's own texts, already in the form
+// that consoleTakesUtf8() asked for; values put into a message (names, paths,
+// numbers) pass as their own bytes.
 void consoleWrite(const char* bytes, size_t length, bool ownText);
 
 // Puts everything written so far on the screen; false when it failed.

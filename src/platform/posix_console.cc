@@ -17,7 +17,6 @@
 #include "platform/line_reading.h"
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
-#include "platform/shift_jis_iconv.h"
 
 namespace {
 
@@ -37,7 +36,8 @@ CrLfBuffer standardOutput = {{}, 0, writeStandardOutput, false};
 void putBytes(const char* bytes, size_t length) { crlfPut(&standardOutput, bytes, length); }
 
 // Decided on the first text: a UTF-8 terminal gets UTF-8, everything else
-// (pipes, files, other locales) Shift_JIS.
+// (pipes, files, other locales) Shift_JIS. Only a terminal has the locale
+// looked at, so that a run on a pipe loads none.
 bool utf8ConsoleDecided = false;
 bool utf8Console = false;
 
@@ -122,13 +122,10 @@ bool posixWriteAll(int descriptor, const char* bytes, unsigned long length) {
 
 int posixStandardOutputError() { return standardOutputError; }
 
-void consoleWrite(const char* bytes, size_t length, bool ownText) {
-  if (ownText && !isUtf8Console()) {
-    emitShiftJis(bytes, length, putBytes);
-  } else {
-    putBytes(bytes, length);
-  }
-}
+bool consoleTakesUtf8() { return isUtf8Console(); }
+
+// Own texts and values alike are bytes in the console's form by now.
+void consoleWrite(const char* bytes, size_t length, bool) { putBytes(bytes, length); }
 
 bool consoleFlush() { return crlfFlush(&standardOutput); }
 

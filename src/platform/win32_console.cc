@@ -3,9 +3,11 @@
 // Standard output is written with WriteFile or WriteConsoleW, never through
 // the C library, so no carriage return is ever added to what the converter
 // writes. A pipe or a file gets the bytes that POSIX gives it: the own texts
-// in Shift_JIS, the values as their own bytes, every line feed as CR LF. A
-// console gets UTF-16, so that the texts show whatever its code page: the
-// own texts from UTF-8, the values taken as Shift_JIS (code page 932).
+// in the Shift_JIS that the build made of them, the values as their own
+// bytes, every line feed as CR LF. A console gets UTF-16, so that the texts
+// show whatever its code page: the own texts from their UTF-8 form, the
+// values taken as Shift_JIS (code page 932). That turning into UTF-16 is
+// only for showing them; no text is converted to Shift_JIS here.
 //
 // Parts: standard output as bytes, standard output to a console, shared with
 // the other files, the seam.
@@ -14,7 +16,6 @@
 
 #include "platform/line_ending.h"
 #include "platform/platform.h"
-#include "platform/shift_jis_iconv.h"
 #include "platform/win32_internal.h"
 
 namespace {
@@ -133,11 +134,11 @@ void win32NoteStandardOutput() {
 
 // ============================== The seam ===================================
 
+bool consoleTakesUtf8() { return outputIsConsole; }
+
 void consoleWrite(const char* bytes, size_t length, bool ownText) {
   if (outputIsConsole) {
     putConverted(bytes, length, ownText ? CP_UTF8 : kShiftJisCodePage);
-  } else if (ownText) {
-    emitShiftJis(bytes, length, putBytes);
   } else {
     putBytes(bytes, length);
   }
