@@ -1,14 +1,21 @@
 #include "platform/text_input.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/platform.h"
 
 namespace {
 
 constexpr unsigned char kEndOfFileByte = 0x1A;
 
-unsigned char rawBytes[4096];
-long rawLength = 0;
-long rawPosition = 0;
+// As much as cat reads at once: a large song takes few reads, and a small
+// one touches only the pages its bytes fill.
+constexpr size_t kRawSize = 128 * 1024;
+
+unsigned char rawBytes[kRawSize];
+size_t rawLength = 0;
+size_t rawPosition = 0;
 bool inputEnded = false;
 bool readFailed = false;
 
@@ -16,10 +23,13 @@ bool readFailed = false;
 // (its end, a 1Ah byte before, or a read error).
 bool refill() {
   if (inputEnded) return false;
-  rawLength = inputRead(rawBytes, sizeof rawBytes);
+  long got = inputRead(rawBytes, sizeof rawBytes);
   rawPosition = 0;
-  if (rawLength > 0) return true;
-  readFailed = rawLength < 0;
+  if (got > 0) {
+    rawLength = static_cast<size_t>(got);
+    return true;
+  }
+  readFailed = got < 0;
   rawLength = 0;
   inputEnded = true;
   return false;
@@ -31,6 +41,17 @@ void endAtEndOfFileByte() {
   rawPosition = 0;
   rawLength = 0;
 }
+
+// Eight bytes at a time pass whole unless one of them is below 1Bh, which
+// every byte that ends a line, is dropped or ends the input is (LF, CR,
+// 1Ah). Such a word is taken a byte at a time; in text it is mostly the one
+// that holds the line's end. The test is exact: a borrow can mark a byte of
+// 1Bh or above only behind a byte of the word that is below 1Bh itself.
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+constexpr size_t kWordSize = sizeof(uint64_t);
+
+bool holdsByteBelow1B(uint64_t word) { return ((word - kEveryByte * 0x1B) & ~word & kHighBits) != 0; }
 
 }  // namespace
 
@@ -47,34 +68,45 @@ int textGetChar() {
   }
 }
 
-// The same rules as textGetChar, a buffer's worth at a time: with position
-// and end in locals, the compiler need not store and reload them at every
-// byte for fear that the line buffer overlaps them.
+// The same rules as textGetChar, a buffer's worth at a time. Position, end
+// and length stay in locals, so that the compiler need not store and reload
+// them at every byte for fear that the line buffer overlaps them.
 int textReadLine(char* buffer, int size) {
-  int length = 0;
-  bool lineEnded = false;
-  while (!lineEnded && length < size - 1) {
+  size_t room = size > 1 ? static_cast<size_t>(size - 1) : 0;
+  size_t length = 0;
+  while (length < room) {
     if (rawPosition == rawLength && !refill()) break;
-    long position = rawPosition;
-    long end = rawLength;
-    while (position < end && length < size - 1) {
+    size_t position = rawPosition;
+    size_t end = rawLength;
+    while (position < end && length < room) {
+      if (end - position >= kWordSize && room - length >= kWordSize) {
+        uint64_t word;
+        memcpy(&word, rawBytes + position, kWordSize);
+        if (!holdsByteBelow1B(word)) {
+          memcpy(buffer + length, &word, kWordSize);
+          length += kWordSize;
+          position += kWordSize;
+          continue;
+        }
+      }
       unsigned char c = rawBytes[position++];
       if (c == '\r') continue;
       if (c == kEndOfFileByte) {
         endAtEndOfFileByte();
         buffer[length] = '\0';
-        return length;
+        return static_cast<int>(length);
       }
       buffer[length++] = static_cast<char>(c);
       if (c == '\n') {
-        lineEnded = true;
-        break;
+        rawPosition = position;
+        buffer[length] = '\0';
+        return static_cast<int>(length);
       }
     }
     rawPosition = position;
   }
-  buffer[length] = '\0';
-  return length;
+  if (size > 0) buffer[length] = '\0';
+  return static_cast<int>(length);
 }
 
 bool textInputFailed() { return readFailed; }
