@@ -44,14 +44,15 @@ void endAtEndOfFileByte() {
 
 // Eight bytes at a time pass whole unless one of them is below 1Bh, which
 // every byte that ends a line, is dropped or ends the input is (LF, CR,
-// 1Ah). Such a word is taken a byte at a time; in text it is mostly the one
-// that holds the line's end. The test is exact: a borrow can mark a byte of
-// 1Bh or above only behind a byte of the word that is below 1Bh itself.
+// 1Ah). The test is exact for any bound up to 80h: a borrow can mark a byte
+// at or above the bound only behind a byte of the word that is below it.
 constexpr uint64_t kEveryByte = 0x0101010101010101u;
 constexpr uint64_t kHighBits = 0x8080808080808080u;
 constexpr size_t kWordSize = sizeof(uint64_t);
+constexpr unsigned char kFirstPlainByte = 0x1B;
+static_assert(kFirstPlainByte <= 0x80, "the word test needs a bound of at most 80h");
 
-bool holdsByteBelow1B(uint64_t word) { return ((word - kEveryByte * 0x1B) & ~word & kHighBits) != 0; }
+bool holdsByteBelow1B(uint64_t word) { return ((word - kEveryByte * kFirstPlainByte) & ~word & kHighBits) != 0; }
 
 }  // namespace
 
@@ -68,9 +69,10 @@ int textGetChar() {
   }
 }
 
-// The same rules as textGetChar, a buffer's worth at a time. Position, end
-// and length stay in locals, so that the compiler need not store and reload
-// them at every byte for fear that the line buffer overlaps them.
+// The same rules as textGetChar, a word at a time where the words are
+// plain. Position, end and length stay in locals, so that the compiler need
+// not store and reload them at every byte for fear that the line buffer
+// overlaps them.
 int textReadLine(char* buffer, int size) {
   size_t room = size > 1 ? static_cast<size_t>(size - 1) : 0;
   size_t length = 0;
@@ -78,19 +80,39 @@ int textReadLine(char* buffer, int size) {
     if (rawPosition == rawLength && !refill()) break;
     size_t position = rawPosition;
     size_t end = rawLength;
-    while (position < end && length < room) {
-      if (end - position >= kWordSize && room - length >= kWordSize) {
+    for (;;) {
+      // Bytes that may still be taken from this block into this line.
+      size_t span = end - position < room - length ? end - position : room - length;
+      if (span == 0) break;
+      // Each word is stored before it is looked at: bytes that are not kept
+      // are written over later, or lie behind the terminating zero.
+      bool lowByteAhead = false;
+      for (; span >= kWordSize; span -= kWordSize) {
         uint64_t word;
         memcpy(&word, rawBytes + position, kWordSize);
-        if (!holdsByteBelow1B(word)) {
-          memcpy(buffer + length, &word, kWordSize);
-          length += kWordSize;
-          position += kWordSize;
-          continue;
+        memcpy(buffer + length, &word, kWordSize);
+        if (holdsByteBelow1B(word)) {
+          lowByteAhead = true;
+          break;
+        }
+        position += kWordSize;
+        length += kWordSize;
+      }
+      if (!lowByteAhead && span == 0) continue;
+      if (lowByteAhead) {
+        // The plain bytes in front of it, kept as they were stored.
+        while (rawBytes[position] >= kFirstPlainByte) {
+          ++position;
+          ++length;
         }
       }
+      // One byte, which may end the line, be dropped or end the input.
       unsigned char c = rawBytes[position++];
-      if (c == '\r') continue;
+      if (c == '\r') {
+        // Mostly the line feed follows: it is taken at once.
+        if (position == end || rawBytes[position] != '\n') continue;
+        c = rawBytes[position++];
+      }
       if (c == kEndOfFileByte) {
         endAtEndOfFileByte();
         buffer[length] = '\0';
