@@ -55,16 +55,6 @@ void takeField(int column, int width) {
   token[kept] = '\0';
 }
 
-bool isTimeCharacter(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
-
-bool timeFieldAt(int column) {
-  if (column + kTimeFieldLength > lineLength) return false;
-  for (int k = 0; k < kTimeFieldLength; ++k) {
-    if (!isTimeCharacter(line[column + k])) return false;
-  }
-  return true;
-}
-
 // A song cut short by a read error must not pass for the whole song.
 void stopOnReadError() {
   if (!textInputFailed()) return;
@@ -98,9 +88,12 @@ void readEventLine() {
   int16_t code = convertNumber(token);
   if (code >= kSkippedCode) return;  // signed: a negative code is stored
   int16_t duration = 0;
-  for (int column = kFirstTimeColumn; timeFieldAt(column); column += kTimeFieldStep) {
-    takeField(column, kTimeFieldLength);
-    duration = wrappingAdd(duration, convertNumber(token));
+  // The first field that reaches past the line or holds anything but digits
+  // and blanks ends the fields.
+  for (int column = kFirstTimeColumn; column + kTimeFieldLength <= lineLength; column += kTimeFieldStep) {
+    int value = convertTimeField(line + column);
+    if (value < 0) break;
+    duration = wrappingAdd(duration, static_cast<int16_t>(value));  // at most 999
   }
   storeEvent(code, duration);
 }
