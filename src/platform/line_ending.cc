@@ -6,7 +6,7 @@ void crlfReset(CrLfBuffer* buffer, ByteSink sink) {
   buffer->failed = false;
 }
 
-static void handOver(CrLfBuffer* buffer) {
+void crlfHandOver(CrLfBuffer* buffer) {
   if (buffer->used != 0 && !buffer->failed &&
       !buffer->sink(buffer->bytes, buffer->used)) {
     buffer->failed = true;
@@ -14,34 +14,13 @@ static void handOver(CrLfBuffer* buffer) {
   buffer->used = 0;
 }
 
-// Puts one byte at the fill level used and gives the new level. The level
-// is kept in the callers' locals: through buffer->used the compiler would
-// store and reload it at every byte, for fear that the bytes overlap it.
-static inline size_t putByte(CrLfBuffer* buffer, size_t used, char byte) {
-  // Room for two bytes, so that a CR LF pair is never split.
-  if (used + 2 > sizeof buffer->bytes) {
-    buffer->used = used;
-    handOver(buffer);
-    used = 0;
-  }
-  if (byte == '\n') buffer->bytes[used++] = '\r';
-  buffer->bytes[used++] = byte;
-  return used;
-}
-
 void crlfPut(CrLfBuffer* buffer, const char* bytes, size_t length) {
   size_t used = buffer->used;
-  for (size_t i = 0; i < length; ++i) used = putByte(buffer, used, bytes[i]);
-  buffer->used = used;
-}
-
-void crlfPutText(CrLfBuffer* buffer, const char* text) {
-  size_t used = buffer->used;
-  for (; *text != '\0'; ++text) used = putByte(buffer, used, *text);
+  for (size_t i = 0; i < length; ++i) used = crlfPutByte(buffer, used, bytes[i]);
   buffer->used = used;
 }
 
 bool crlfFlush(CrLfBuffer* buffer) {
-  handOver(buffer);
+  crlfHandOver(buffer);
   return !buffer->failed;
 }

@@ -1,20 +1,13 @@
 #include "platform/text_output.h"
 
-#include "platform/line_ending.h"
 #include "platform/platform.h"
 
-namespace {
-
-CrLfBuffer fileBuffer = {{}, 0, outputWrite, false};
-
-}  // namespace
-
-void textOutputPut(const char* text) { crlfPutText(&fileBuffer, text); }
+CrLfBuffer textOutputBuffer = {{}, 0, outputWrite, false};
 
 bool textOutputFinish() {
-  bool written = crlfFlush(&fileBuffer);
+  bool written = crlfFlush(&textOutputBuffer);
   bool closed = outputClose();
   return written && closed;
 }
 
-void resetTextOutput() { crlfReset(&fileBuffer, outputWrite); }
+void resetTextOutput() { crlfReset(&textOutputBuffer, outputWrite); }

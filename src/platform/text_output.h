@@ -5,7 +5,14 @@
 
 #include <cstddef>
 
-void textOutputPut(const char* text);
+#include "platform/line_ending.h"
+
+// The file's buffer, reached through the procedures here only. In the
+// header so that textOutputPut is inline: it takes every element of the
+// song.
+extern CrLfBuffer textOutputBuffer;
+
+inline void textOutputPut(const char* text) { crlfPutText(&textOutputBuffer, text); }
 
 // Writes what is buffered and closes the file; false when any write, the
 // flush or the close failed.
