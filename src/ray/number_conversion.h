@@ -29,27 +29,29 @@ inline int16_t convertNumber(const char* text) {
   return asSigned(value);
 }
 
-// What a character is to a time field: a digit (1), a blank (0), or
-// neither (8), which makes the field no time field.
-struct TimeFieldCharacters {
+// What a character is to a field of digits: a digit (1), a blank (0), or
+// neither (8).
+struct DigitFieldCharacters {
   uint8_t kind[256];
 };
 
-constexpr TimeFieldCharacters timeFieldCharacters() {
-  TimeFieldCharacters characters = {};
+constexpr DigitFieldCharacters digitFieldCharacters() {
+  DigitFieldCharacters characters = {};
   for (int c = 0; c < 256; ++c) characters.kind[c] = c == ' ' ? 0 : c >= '0' && c <= '9' ? 1 : 8;
   return characters;
 }
 
-inline constexpr TimeFieldCharacters kTimeFieldCharacters = timeFieldCharacters();
+inline constexpr DigitFieldCharacters kDigitFieldCharacters = digitFieldCharacters();
 
-// A time field: three characters that are digits or blanks. Gives its
-// number as convertNumber reads it (the blanks in front skipped, the number
-// ended by the first blank behind a digit), or -1 when one of the three is
-// neither a digit nor a blank, which makes it no time field. Which of the
-// three are digits says how much each one weighs, so there is no loop and
-// no branch on the text: every field of every event line comes here.
-inline int convertTimeField(const char* field) {
+// A field of three characters that are digits or blanks, as every time
+// field is and almost every code field. Gives its number as convertNumber
+// reads it (the blanks in front skipped, the number ended by the first
+// blank behind a digit), or -1 when one of the three is neither a digit nor
+// a blank: a time field that is none, a code field that convertNumber must
+// read. Which of the three are digits says how much each one weighs, so
+// there is no loop and no branch on the text: every field of every event
+// line comes here.
+inline int convertDigitField(const char* field) {
   static constexpr uint8_t kWeights[8][3] = {
       // by digits: first (4), second (2), third (1)
       {0, 0, 0},     // "   "
@@ -61,9 +63,9 @@ inline int convertTimeField(const char* field) {
       {10, 1, 0},    // "56 "
       {100, 10, 1},  // "567"
   };
-  unsigned first = kTimeFieldCharacters.kind[static_cast<unsigned char>(field[0])];
-  unsigned second = kTimeFieldCharacters.kind[static_cast<unsigned char>(field[1])];
-  unsigned third = kTimeFieldCharacters.kind[static_cast<unsigned char>(field[2])];
+  unsigned first = kDigitFieldCharacters.kind[static_cast<unsigned char>(field[0])];
+  unsigned second = kDigitFieldCharacters.kind[static_cast<unsigned char>(field[1])];
+  unsigned third = kDigitFieldCharacters.kind[static_cast<unsigned char>(field[2])];
   if (((first | second | third) & 8u) != 0) return -1;
   const uint8_t* weight = kWeights[first << 2 | second << 1 | third];
   // A blank weighs nothing, so what it gives less '0' does not count.

@@ -83,15 +83,25 @@ void readHeader() {
   say("初期音色 %3d\n", eventTable.duration[0]);
 }
 
-void readEventLine() {
+// The number in the code field: digits and blanks by their lookup, any
+// other field through the token buffer and convertNumber.
+int16_t codeOfLine() {
+  if (lineLength >= kCodeFieldLength) {
+    int digits = convertDigitField(line);
+    if (digits >= 0) return static_cast<int16_t>(digits);  // at most 999
+  }
   takeField(0, kCodeFieldLength);
-  int16_t code = convertNumber(token);
+  return convertNumber(token);
+}
+
+void readEventLine() {
+  int16_t code = codeOfLine();
   if (code >= kSkippedCode) return;  // signed: a negative code is stored
   int16_t duration = 0;
   // The first field that reaches past the line or holds anything but digits
   // and blanks ends the fields.
   for (int column = kFirstTimeColumn; column + kTimeFieldLength <= lineLength; column += kTimeFieldStep) {
-    int value = convertTimeField(line + column);
+    int value = convertDigitField(line + column);
     if (value < 0) break;
     duration = wrappingAdd(duration, static_cast<int16_t>(value));  // at most 999
   }

@@ -44,19 +44,19 @@ TEST(NumberConversion, FollowsTheSixteenBitRules) {
   for (const Case& c : cases) EXPECT_EQ(convertNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(NumberConversion, ATimeFieldIsReadAsTheConversionReadsIt) {
+TEST(NumberConversion, AFieldOfDigitsIsReadAsTheConversionReadsIt) {
   // Every field of digits and blanks, and fields with anything else in any
   // place: a tab, a sign, a letter, a line feed, the end of the text.
   const char kCharacters[] = {' ', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
                               '\t', '+', '-', 'x', '/', ':', '\n', '\0'};
-  auto isTimeCharacter = [](char c) { return c == ' ' || (c >= '0' && c <= '9'); };
+  auto isDigitOrBlank = [](char c) { return c == ' ' || (c >= '0' && c <= '9'); };
   for (char first : kCharacters) {
     for (char second : kCharacters) {
       for (char third : kCharacters) {
         const char field[] = {first, second, third, '\0'};
-        bool timeField = isTimeCharacter(first) && isTimeCharacter(second) && isTimeCharacter(third);
-        int expected = timeField ? convertNumber(field) : -1;
-        ASSERT_EQ(convertTimeField(field), expected) << testing::PrintToString(std::string(field, 3));
+        bool digits = isDigitOrBlank(first) && isDigitOrBlank(second) && isDigitOrBlank(third);
+        int expected = digits ? convertNumber(field) : -1;
+        ASSERT_EQ(convertDigitField(field), expected) << testing::PrintToString(std::string(field, 3));
       }
     }
   }
