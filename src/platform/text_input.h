@@ -2,7 +2,16 @@
 // reads one: every carriage return is dropped wherever it stands, and a byte
 // 1Ah ends the input, nothing behind it being read. A read error ends the
 // input too, and is remembered so that the reader can say so.
+//
+// Sections: the stream, the block (what the inline line reading needs),
+// the line reading.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// ============================== The stream =================================
 
 // The next character, or -1 at the end of the input.
 int textGetChar();
@@ -10,6 +19,7 @@ int textGetChar();
 // Reads characters up to and including a line feed, at most size - 1 of
 // them, and zero-terminates the buffer. A longer line is left for the next
 // call. Gives the number of characters read, 0 at the end of the input.
+// (Below, inline.)
 int textReadLine(char* buffer, int size);
 
 // True once a read of the file failed.
@@ -17,3 +27,104 @@ bool textInputFailed();
 
 // Forgets everything buffered, as at process start.
 void resetTextInput();
+
+// ============================== The block ==================================
+
+// The song is read in blocks as large as cat reads: a large song takes few
+// reads, and a small one touches only the pages its bytes fill. Only this
+// header's procedures and text_input.cc use it.
+struct TextBlock {
+  unsigned char bytes[128 * 1024];
+  size_t length;    // bytes read into it
+  size_t position;  // the next one to take
+};
+extern TextBlock textBlock;
+
+// The next block of the file; false once the input has ended (its end, a
+// 1Ah byte before, or a read error).
+bool textBlockRefill();
+
+// Nothing behind a 1Ah byte is read: what is left of the block goes too.
+void textBlockEndAt1Ah();
+
+constexpr unsigned char kTextEndOfFileByte = 0x1A;
+
+// Eight bytes at a time pass whole unless one of them is below 1Bh, which
+// every byte that ends a line, is dropped or ends the input is (LF, CR,
+// 1Ah). The test is exact for any bound up to 80h: a borrow can mark a byte
+// at or above the bound only behind a byte of the word that is below it.
+constexpr unsigned char kTextFirstPlainByte = 0x1B;
+static_assert(kTextFirstPlainByte <= 0x80, "the word test needs a bound of at most 80h");
+
+inline bool textWordHoldsByteBelow1B(uint64_t word) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  return ((word - kEveryByte * kTextFirstPlainByte) & ~word & kHighBits) != 0;
+}
+
+// ============================== The line reading ===========================
+
+// The same rules as textGetChar, a word at a time where the words are
+// plain. Inline, as getc is: the reader calls it for every line of the
+// song, and the call cost a third of a short line's reading. Position, end
+// and length stay in locals, so that the compiler need not store and reload
+// them at every byte for fear that the line buffer overlaps them.
+inline int textReadLine(char* buffer, int size) {
+  constexpr size_t kWordSize = sizeof(uint64_t);
+  const unsigned char* bytes = textBlock.bytes;
+  size_t room = size > 1 ? static_cast<size_t>(size - 1) : 0;
+  size_t length = 0;
+  while (length < room) {
+    if (textBlock.position == textBlock.length && !textBlockRefill()) break;
+    size_t position = textBlock.position;
+    size_t end = textBlock.length;
+    for (;;) {
+      // Bytes that may still be taken from this block into this line.
+      size_t span = end - position < room - length ? end - position : room - length;
+      if (span == 0) break;
+      // Each word is stored before it is looked at: bytes that are not kept
+      // are written over later, or lie behind the terminating zero.
+      bool lowByteAhead = false;
+      for (; span >= kWordSize; span -= kWordSize) {
+        uint64_t word;
+        memcpy(&word, bytes + position, kWordSize);
+        memcpy(buffer + length, &word, kWordSize);
+        if (textWordHoldsByteBelow1B(word)) {
+          lowByteAhead = true;
+          break;
+        }
+        position += kWordSize;
+        length += kWordSize;
+      }
+      if (!lowByteAhead && span == 0) continue;
+      if (lowByteAhead) {
+        // The plain bytes in front of it, kept as they were stored.
+        while (bytes[position] >= kTextFirstPlainByte) {
+          ++position;
+          ++length;
+        }
+      }
+      // One byte, which may end the line, be dropped or end the input.
+      unsigned char c = bytes[position++];
+      if (c == '\r') {
+        // Mostly the line feed follows: it is taken at once.
+        if (position == end || bytes[position] != '\n') continue;
+        c = bytes[position++];
+      }
+      if (c == kTextEndOfFileByte) {
+        textBlockEndAt1Ah();
+        buffer[length] = '\0';
+        return static_cast<int>(length);
+      }
+      buffer[length++] = static_cast<char>(c);
+      if (c == '\n') {
+        textBlock.position = position;
+        buffer[length] = '\0';
+        return static_cast<int>(length);
+      }
+    }
+    textBlock.position = position;
+  }
+  if (size > 0) buffer[length] = '\0';
+  return static_cast<int>(length);
+}

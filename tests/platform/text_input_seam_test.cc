@@ -177,7 +177,7 @@ TEST(TextInput, ReadsTheTextAsItIsReadPlainlyWhereverTheReadsEnd) {
           ASSERT_EQ(readPieces(size, charactersFirst), expected);
           EXPECT_FALSE(textInputFailed());
           // The end stays the end.
-          char buffer[4];
+          char buffer[16];
           EXPECT_EQ(textReadLine(buffer, sizeof buffer), 0);
           EXPECT_EQ(textGetChar(), -1);
         }
