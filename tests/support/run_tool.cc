@@ -76,6 +76,20 @@ constexpr Tool kToolUnderTest = Tool::Posix;
   _exit(127);
 }
 
+// Enters a directory, one component at a time when its path is too long
+// for a single call.
+bool changeDirectory(const std::string& path) {
+  if (chdir(path.c_str()) == 0) return true;
+  if (errno != ENAMETOOLONG || path.empty() || path[0] != '/' || chdir("/") != 0) return false;
+  for (size_t at = 1; at < path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    if (end > at && chdir(path.substr(at, end - at).c_str()) != 0) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 // The user the tool runs as, or -1 for this process's own.
 int toolUser = -1;
 
@@ -92,7 +106,7 @@ ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const st
                            errorsFromChild[0], errorsFromChild[1]}) {
       close(descriptor);
     }
-    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (!changeDirectory(directory)) _exit(126);
     if (toolUser >= 0) {
       uid_t user = static_cast<uid_t>(toolUser);
       if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(125);
