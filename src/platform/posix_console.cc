@@ -107,19 +107,6 @@ int readByte() {
 
 }  // namespace
 
-bool posixWriteAll(int descriptor, const char* bytes, unsigned long length) {
-  while (length > 0) {
-    ssize_t written = write(descriptor, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    length -= static_cast<unsigned long>(written);
-  }
-  return true;
-}
-
 int posixStandardOutputError() { return standardOutputError; }
 
 void consoleWrite(const char* bytes, size_t length, bool ownText) {
