@@ -154,6 +154,34 @@ class WebEdition(unittest.TestCase):
         self.driver.save_screenshot(os.path.join(ARTIFACTS, "page-after-conversion.png"))
         posix.remove()
 
+    def test_every_byte_of_a_key_counts_and_ctrl_d_ends_the_input(self):
+        cases = [
+            # "é" is two bytes in UTF-8: two switches, back to yes.
+            ("é", None, 0),
+            # "あ" is three: no, and the entry, where Ctrl+D ends the input.
+            ("あ", Keys.CONTROL + "d", 2),
+        ]
+        for key, entry, status in cases:
+            posix = TerminalRun(BINARY, SLOWSONG)
+            seen = posix.wait_for(CHOICE)
+            posix.type_keys((key + "\r").encode("utf-8"))
+            if entry is not None:
+                posix.wait_for(PROMPTS_END, seen)
+                posix.type_keys(b"\x04")
+            self.assertEqual(posix.finish(), status, key)
+
+            page = self.open_page()
+            page.choose_song(SLOWSONG)
+            seen = page.wait_for_screen(CHOICE)
+            page.type_keys(key + Keys.RETURN)
+            if entry is not None:
+                page.wait_for_screen(PROMPTS_END, seen)
+                page.type_keys(entry)
+            self.assertEqual(page.wait_for_end(), status, key)
+            self.assertEqual(page.screen(), page.render(posix.output), key)
+            self.assertEqual(page.element("mml").is_displayed(), status == 0, key)
+            posix.remove()
+
     def test_ray_song_is_offered_with_its_copy(self):
         song = read(MORNING)
         page = self.open_page()
