@@ -61,7 +61,8 @@ long inputRead(unsigned char* buffer, size_t size);
 
 // ============================== Output file ================================
 
-// Creates the file for writing, emptying an existing one; false on failure.
+// Creates the file for writing, emptying an existing one at once; false on
+// failure. Never waits: a FIFO that nobody reads is a failure.
 bool outputCreate(const char* name);
 
 // Raw bytes to the output file; false on a write error.
