@@ -1,6 +1,8 @@
 // The copy of the POSIX platform on the real file system: what it replaces,
-// what it refuses, and that nothing it meets can make it wait forever.
+// what it refuses, that a failed copy leaves an older one as it was, and
+// that nothing it meets can make it wait forever.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/run_tool.h"
@@ -40,15 +44,50 @@ Copied copy(const std::string& source, const std::string& destination) {
   return {ok, why};
 }
 
+// The names in a directory, sorted, "." and ".." left out.
+std::string namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return "(no directory)";
+  while (dirent* entry = readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
+  return joined;
+}
+
+mode_t permissionsOf(const std::string& path) {
+  struct stat status = {};
+  stat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
 }  // namespace
 
-TEST(PosixCopy, CopiesAndReplacesAnExistingFile) {
+TEST(PosixCopy, CopiesAndReplacesAnExistingFileKeepingItsPermissions) {
   std::string directory = makeTemporaryDirectory();
   writeFile(directory + "/SONG.RAY", kSong);
   writeFile(directory + "/SONG.asc", std::string(50000, 'x'));
+  ASSERT_EQ(chmod((directory + "/SONG.asc").c_str(), 0640), 0);
   Copied result = copy(asDos(directory + "/SONG.RAY"), asDos(directory + "/SONG.asc"));
   EXPECT_TRUE(result.ok) << result.why;
   EXPECT_EQ(readFile(directory + "/SONG.asc"), kSong);
+  EXPECT_EQ(permissionsOf(directory + "/SONG.asc"), 0640u);
+  EXPECT_EQ(namesIn(directory), "SONG.RAY SONG.asc");
+}
+
+TEST(PosixCopy, ANewCopyGetsThePermissionsOfANewFile) {
+  std::string directory = makeTemporaryDirectory();
+  writeFile(directory + "/SONG.RAY", kSong);
+  mode_t mask = umask(022);
+  Copied result = copy(asDos(directory + "/SONG.RAY"), asDos(directory + "/SONG.asc"));
+  umask(mask);
+  EXPECT_TRUE(result.ok) << result.why;
+  EXPECT_EQ(permissionsOf(directory + "/SONG.asc"), 0644u);
 }
 
 TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
@@ -57,6 +96,10 @@ TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
   writeFile(song, kSong);
   std::string pipe = directory + "/PIPE";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+  std::string readPipe = directory + "/READ.asc";
+  ASSERT_EQ(mkfifo(readPipe.c_str(), 0666), 0);
+  int reader = open(readPipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   std::string link = directory + "/LINK.asc";
   ASSERT_EQ(::link(song.c_str(), link.c_str()), 0);
   std::string missing = directory + "/NOSUCH.RAY";
@@ -74,6 +117,7 @@ TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
       {"a pipe as the song", asDos(pipe), asDos(directory + "/SONG.asc"), pipe + ": not a plain file",
        directory + "/SONG.asc"},
       {"a pipe nobody reads as the copy", asDos(song), asDos(pipe), pipe + ": " + strerror(ENXIO), ""},
+      {"a pipe somebody reads as the copy", asDos(song), asDos(readPipe), readPipe + ": not a plain file", ""},
       {"the song itself under another name", asDos(song), asDos(link), link + ": is the song itself", ""},
   };
   for (const Case& c : cases) {
@@ -84,25 +128,37 @@ TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
       EXPECT_FALSE(pathExists(c.leftBehind)) << c.what;
     }
   }
+  close(reader);
   EXPECT_EQ(readFile(song), kSong);
+  EXPECT_EQ(namesIn(directory), "LINK.asc PIPE READ.asc SONG.RAY");
 }
 
-TEST(PosixCopy, ACopyCutShortIsNotLeftBehind) {
-  std::string directory = makeTemporaryDirectory();
-  writeFile(directory + "/SONG.RAY", kSong);
-  // A limit on the size of written files stops the copy half-way, as a full
-  // disk would, for root as well.
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 8;
-  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Copied result = copy(asDos(directory + "/SONG.RAY"), asDos(directory + "/SONG.asc"));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, savedHandler);
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.why, directory + "/SONG.asc: " + strerror(EFBIG));
-  EXPECT_FALSE(pathExists(directory + "/SONG.asc"));
-  EXPECT_EQ(readFile(directory + "/SONG.RAY"), kSong);
+TEST(PosixCopy, ACopyCutShortLeavesTheOlderCopyAsItWas) {
+  const std::string older = "an older copy, which must come through unchanged";
+  for (bool olderCopy : {false, true}) {
+    SCOPED_TRACE(olderCopy ? "over an older copy" : "no older copy");
+    std::string directory = makeTemporaryDirectory();
+    writeFile(directory + "/SONG.RAY", kSong);
+    if (olderCopy) writeFile(directory + "/SONG.asc", older);
+    // A limit on the size of written files stops the copy half-way, as a
+    // full disk would, for root as well.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Copied result = copy(asDos(directory + "/SONG.RAY"), asDos(directory + "/SONG.asc"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedHandler);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.why, directory + "/SONG.asc: " + strerror(EFBIG));
+    EXPECT_EQ(pathExists(directory + "/SONG.asc"), olderCopy);
+    if (olderCopy) {
+      EXPECT_EQ(readFile(directory + "/SONG.asc"), older);
+    }
+    EXPECT_EQ(readFile(directory + "/SONG.RAY"), kSong);
+    // No temporary file is left behind.
+    EXPECT_EQ(namesIn(directory), olderCopy ? "SONG.RAY SONG.asc" : "SONG.RAY");
+  }
 }
