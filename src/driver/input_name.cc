@@ -38,6 +38,8 @@ void copyToAsc() {
   char destination[kDestinationSize];
   char reason[kReasonSize] = "";
   formCopyPaths(source, destination);
+  // A copy can take its time: what has been said is on the screen first.
+  consoleFlush();
   if (!copyFile(source, destination, reason, sizeof reason)) {
     say("ascにコピーできませんでした(;_;) %s\n", reason);
   }

@@ -58,6 +58,7 @@ bool outputFailed = false;
 long copies = 0;
 char copySource[kPathCapacity];
 char copyDestination[kPathCapacity];
+size_t consoleLengthAtCopy = 0;
 
 long callsMade = 0;
 long callsOfFailingKind = 0;
@@ -345,6 +346,7 @@ bool copyFile(const char* source, const char* destination, char* why, size_t why
   ++copies;
   snprintf(copySource, sizeof copySource, "%s", source);
   snprintf(copyDestination, sizeof copyDestination, "%s", destination);
+  consoleLengthAtCopy = consoleLength;
   if (faulty(fake::Call::Copy)) {
     snprintf(why, whySize, "%s", "injected fault");
     return false;
@@ -390,6 +392,7 @@ void reset() {
   copies = 0;
   copySource[0] = '\0';
   copyDestination[0] = '\0';
+  consoleLengthAtCopy = 0;
   callsMade = 0;
   callsOfFailingKind = 0;
   failingCall = 0;
@@ -492,5 +495,6 @@ long keysReadCooked() { return cookedKeys; }
 long copyCount() { return copies; }
 std::string lastCopySource() { return copySource; }
 std::string lastCopyDestination() { return copyDestination; }
+std::string consoleShownAtCopy() { return std::string(console, consoleLengthAtCopy); }
 
 }  // namespace fake
