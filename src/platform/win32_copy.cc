@@ -51,9 +51,21 @@ bool fail(const char* source, const char* destination, char* why, size_t whySize
   return false;
 }
 
+// A read-only older copy stays as it is, as the system's copy leaves one.
+// The rename alone would not see to it everywhere: wine's replaces it.
+bool isReadOnlyFile(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
 bool copyFile(const char* source, const char* destination, char* why, size_t whySize) {
+  if (isReadOnlyFile(destination)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return fail(source, destination, why, whySize);
+  }
   char temporary[MAX_PATH];
   if (!createTemporaryBeside(destination, temporary)) return fail(source, destination, why, whySize);
   if (CopyFileA(source, temporary, FALSE) &&
