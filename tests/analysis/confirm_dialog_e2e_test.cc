@@ -210,6 +210,14 @@ TEST_F(DialogueOnATerminal, ANonBlockingStandardInputIsWaitedOn) {
   EXPECT_TRUE(pathExists(directory + "/SONG.mml"));
 }
 
+// Sets an input flag on the terminal, as "stty" would.
+void setInputFlag(tcflag_t flag) {
+  struct termios settings;
+  tcgetattr(0, &settings);
+  settings.c_iflag |= flag;
+  tcsetattr(0, TCSANOW, &settings);
+}
+
 TEST_F(DialogueOnATerminal, KeysArriveAsTypedWhateverTheTerminalWouldMakeOfThem) {
   struct Case {
     const char* what;
@@ -219,21 +227,9 @@ TEST_F(DialogueOnATerminal, KeysArriveAsTypedWhateverTheTerminalWouldMakeOfThem)
     bool acceptsYes;
   } cases[] = {
       // Return would be dropped: the choice could never end.
-      {"IGNCR", [] {
-         struct termios settings;
-         tcgetattr(0, &settings);
-         settings.c_iflag |= IGNCR;
-         tcsetattr(0, TCSANOW, &settings);
-       },
-       IGNCR, "\r", true},
+      {"IGNCR", [] { setInputFlag(IGNCR); }, IGNCR, "\r", true},
       // A line feed would turn into Return and accept; it is a key like Space.
-      {"INLCR", [] {
-         struct termios settings;
-         tcgetattr(0, &settings);
-         settings.c_iflag |= INLCR;
-         tcsetattr(0, TCSANOW, &settings);
-       },
-       INLCR, "\n\r", false},
+      {"INLCR", [] { setInputFlag(INLCR); }, INLCR, "\n\r", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,7 +3,6 @@
 // older and longer one, and a ".asc" copy over an older one on a full file
 // system. One runner serves every case, and none of them may hang.
 
-#include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
@@ -12,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -40,10 +38,11 @@ std::string olderMml() {
 constexpr int kLimitMilliseconds = 10000;
 constexpr long kFewSeconds = 5000;  // what a run that must not wait may take
 
-// Every write the tool makes waits 0.4 s once it has been made: a kill can
-// fall between the MML file's bytes and its close.
+// Every write the tool makes waits a second once it has been made: a kill
+// can fall between the MML file's bytes and its close, even on a busy
+// machine.
 const std::vector<std::string> kSlowWrites = {"strace", "-o", "/dev/null", "-e", "trace=write",
-                                              "-e", "inject=write:delay_exit=400000"};
+                                              "-e", "inject=write:delay_exit=1000000"};
 
 std::string nameLine() { return shiftJis("書き出しファイルはSONG.mml \n\n"); }
 std::string unwritten() { return shiftJis("mmlファイルに書き込めなかったみたい(;_;)\n"); }
@@ -54,22 +53,6 @@ bool startsWith(const std::string& text, const std::string& start) {
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The names in a directory, sorted, "." and ".." left out.
-std::string namesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return "(no directory)";
-  while (dirent* entry = readdir(listing)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
-  std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
-  return joined;
 }
 
 // The tool sees the working directory as the system reports it.
@@ -143,7 +126,8 @@ std::string songAndOlderMml(const std::string& directory) {
 
 void checkKilledWrite(const std::string& directory, const ToolRun& run, int signalNumber) {
   EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.signal, signalNumber) << "the kill came too late: " << run.status;
+  EXPECT_EQ(run.signal, signalNumber) << "the kill came too late: status " << run.status << "\n"
+                                      << run.errors;
   // The older file whole, or the new bytes or their start: never new bytes
   // followed by the older file's tail.
   std::string now = readFile(directory + "/SONG.mml");
@@ -200,7 +184,7 @@ const Case kCases[] = {
        EXPECT_TRUE(startsWith(run.output, told)) << run.output;
        EXPECT_EQ(run.status, 0);  // the conversion goes on, as after any failed copy
        EXPECT_EQ(readFile(full + "/S.asc"), kOlderCopy);
-       EXPECT_EQ(namesIn(full), "FILLER S.RAY S.asc");
+       EXPECT_EQ(sortedNamesIn(full), "FILLER S.RAY S.asc");
      }},
 };
 
@@ -217,9 +201,13 @@ ToolRun runCase(const Case& c, const std::string& directory, long* milliseconds)
     while (std::chrono::steady_clock::now() < deadline) {
       std::string now = readFile(directory + "/SONG.mml");
       if (!now.empty() && now != older) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (tool > 0) kill(tool, c.killSignal);
+    if (tool > 0) {
+      kill(tool, c.killSignal);
+    } else {
+      ADD_FAILURE() << "the tool under strace did not show";
+    }
   }
   ToolRun run = finishTool(&started, kLimitMilliseconds);
   *milliseconds = static_cast<long>(

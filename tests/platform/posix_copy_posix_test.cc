@@ -2,7 +2,6 @@
 // what it refuses, that a failed copy leaves an older one as it was, and
 // that nothing it meets can make it wait forever.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,22 +42,6 @@ Copied copy(const std::string& source, const std::string& destination) {
   return {ok, why};
 }
 
-// The names in a directory, sorted, "." and ".." left out.
-std::string namesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return "(no directory)";
-  while (dirent* entry = readdir(listing)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
-  std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
-  return joined;
-}
-
 mode_t permissionsOf(const std::string& path) {
   struct stat status = {};
   stat(path.c_str(), &status);
@@ -77,7 +59,7 @@ TEST(PosixCopy, CopiesAndReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_TRUE(result.ok) << result.why;
   EXPECT_EQ(readFile(directory + "/SONG.asc"), kSong);
   EXPECT_EQ(permissionsOf(directory + "/SONG.asc"), 0640u);
-  EXPECT_EQ(namesIn(directory), "SONG.RAY SONG.asc");
+  EXPECT_EQ(sortedNamesIn(directory), "SONG.RAY SONG.asc");
 }
 
 TEST(PosixCopy, ANewCopyGetsThePermissionsOfANewFile) {
@@ -130,7 +112,7 @@ TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
   }
   close(reader);
   EXPECT_EQ(readFile(song), kSong);
-  EXPECT_EQ(namesIn(directory), "LINK.asc PIPE READ.asc SONG.RAY");
+  EXPECT_EQ(sortedNamesIn(directory), "LINK.asc PIPE READ.asc SONG.RAY");
 }
 
 TEST(PosixCopy, ACopyCutShortLeavesTheOlderCopyAsItWas) {
@@ -159,6 +141,6 @@ TEST(PosixCopy, ACopyCutShortLeavesTheOlderCopyAsItWas) {
     }
     EXPECT_EQ(readFile(directory + "/SONG.RAY"), kSong);
     // No temporary file is left behind.
-    EXPECT_EQ(namesIn(directory), olderCopy ? "SONG.RAY SONG.asc" : "SONG.RAY");
+    EXPECT_EQ(sortedNamesIn(directory), olderCopy ? "SONG.RAY SONG.asc" : "SONG.RAY");
   }
 }

@@ -67,3 +67,5 @@ std::string makeTemporaryDirectory();
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
+// The names in a directory, "." and ".." left out, sorted, between blanks.
+std::string sortedNamesIn(const std::string& directory);
