@@ -36,12 +36,14 @@ bool consoleFlush();
 
 // A Yes/No choice reads single key bytes between these two calls. On a
 // terminal the keys are taken raw for the whole choice: no echo, no line
-// editing, no signals from Ctrl+C.
+// editing, no signals from Ctrl+C, every byte as typed. A stop meanwhile
+// gives the terminal its settings back until the tool goes on.
 void consoleBeginKeys();
 void consoleEndKeys();
 
 // One byte of standard input (0 to 255), or -1 when the input has ended or
-// cannot be read. Flushes standard output first.
+// cannot be read; an input with nothing yet is waited for. Flushes standard
+// output first.
 int consoleReadKey();
 
 // One line of standard input, with the console's own echo and editing: the
@@ -93,6 +95,7 @@ bool findFirstEntry(const char* path, uint8_t* attributes);
 
 // Copies the file source to destination, replacing an existing one. Both are
 // absolute paths in the converter's own form (drive letter, colon,
-// backslashes). On failure, why receives a short text in the system's words.
+// backslashes). On failure, why receives a short text in the system's words,
+// and an existing destination is left as it was.
 bool copyFile(const char* source, const char* destination, char* why,
               size_t whySize);

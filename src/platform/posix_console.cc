@@ -131,6 +131,13 @@ const SignalHandling kKeySignals[] = {
 };
 constexpr int kKeySignalCount = sizeof kKeySignals / sizeof kKeySignals[0];
 
+sigset_t keySignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const SignalHandling& handling : kKeySignals) sigaddset(&set, handling.signalNumber);
+  return set;
+}
+
 struct sigaction earlierActions[kKeySignalCount];
 bool handlerInstalled[kKeySignalCount];
 
@@ -146,9 +153,8 @@ void installKeySignalHandlers() {
   memset(&action, 0, sizeof action);
   // No handler may cut into another: a second signal stays pending until
   // the first is done with the terminal.
-  sigemptyset(&action.sa_mask);
-  for (const SignalHandling& handling : kKeySignals) sigaddset(&action.sa_mask, handling.signalNumber);
-  // A read or poll that a stop interrupts goes on by itself.
+  action.sa_mask = keySignalSet();
+  // A read that a stop interrupts goes on by itself.
   action.sa_flags = SA_RESTART;
   for (int i = 0; i < kKeySignalCount; ++i) {
     struct sigaction current;
@@ -227,9 +233,16 @@ void consoleBeginKeys() {
 
 void consoleEndKeys() {
   if (!keysRaw) return;
+  // No handler may come in between: a stop would take raw mode again after
+  // the settings came back, a signal that ends the process would find raw
+  // mode left on.
+  sigset_t keySignals = keySignalSet();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &keySignals, &before);
   tcsetattr(kStandardInput, TCSADRAIN, &terminalSettings);
   keysRaw = 0;
   restoreSignalActions();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 int consoleReadKey() {
