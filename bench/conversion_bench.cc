@@ -18,6 +18,7 @@
 #include "mml/mml_writer.h"
 #include "mml/pitch_mapper.h"
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "ray/ray_reader.h"
 
@@ -48,16 +49,16 @@ bool prepareSong(benchmark::State& state) {
   static bool consoleConverterOpened = false;
   if (!consoleConverterOpened) {
     consoleConverterOpened = true;
-    fake::reset();
+    freshProcess();
     fake::addFile(kSongName, benchSong());
     fake::setStandardInput(acceptingKey);
-    fake::run(kSongName);
+    runProcess(kSongName);
   }
-  fake::reset();
+  freshProcess();
   fake::addFile(kSongName, benchSong());
   fake::setStandardInput(acceptingKey);
   long before = allocationCount();
-  int status = fake::run(kSongName);
+  int status = runProcess(kSongName);
   long allocations = allocationCount() - before;
   if (status != 0) {
     fail(state, "the conversion of the song failed");
@@ -143,7 +144,7 @@ int writeSongFile() {
   });
 }
 
-int convertWhole() { return fake::run(kSongName); }
+int convertWhole() { return runProcess(kSongName); }
 
 // ============================== Benchmarks =================================
 

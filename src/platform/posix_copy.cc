@@ -1,10 +1,9 @@
 // The ".asc" copy on POSIX, carried out here and never through a shell, so
-// that no file name can run anything. C:\ reads as "/" and every backslash
-// as "/". As the home system's copy does, an existing file of the
-// destination's name is replaced, but only once the copy is whole: the bytes
-// go into a temporary file beside it, which one rename then puts in its
-// place. A copy that fails half-way (a full disk) leaves the older copy as
-// it was and no temporary file behind.
+// that no file name can run anything. As the home system's copy does, an
+// existing file of the destination's name is replaced, but only once the
+// copy is whole: the bytes go into a temporary file beside it, which one
+// rename then puts in its place. A copy that fails half-way (a full disk)
+// leaves the older copy as it was and no temporary file behind.
 
 #include <fcntl.h>
 #include <limits.h>
@@ -20,18 +19,6 @@
 #include "platform/posix_internal.h"
 
 namespace {
-
-// Gives false when the path is not on drive C:, the only drive there is.
-bool toPosixPath(const char* dosPath, char* posixPath, size_t size) {
-  if ((dosPath[0] != 'C' && dosPath[0] != 'c') || dosPath[1] != ':') return false;
-  size_t length = 0;
-  for (const char* p = dosPath + 2; *p != '\0'; ++p) {
-    if (length + 1 >= size) return false;
-    posixPath[length++] = *p == '\\' ? '/' : *p;
-  }
-  posixPath[length] = '\0';
-  return length > 0 && posixPath[0] == '/';
-}
 
 bool fail(char* why, size_t whySize, const char* path, const char* reason) {
   snprintf(why, whySize, "%s: %s", path, reason);
@@ -52,8 +39,12 @@ bool copyDescriptors(int from, int to, const char* fromPath, const char* toPath,
   }
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Opens the song itself. Only a plain file is copied: a pipe or a device
-// would block, or hand the copy bytes that the conversion needs.
+// would block, or hand the copy bytes that the conversion needs. And only
+// the file being converted: the path the copy was formed from is read as
+// text, and through a symbolic link followed by ".." it can name another.
 int openSource(const char* path, char* why, size_t whySize) {
   int descriptor = open(path, O_RDONLY | O_NONBLOCK);
   if (descriptor < 0) {
@@ -64,6 +55,12 @@ int openSource(const char* path, char* why, size_t whySize) {
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(descriptor);
     fail(why, whySize, path, "not a plain file");
+    return -1;
+  }
+  struct stat song;
+  if (fstat(posixInputDescriptor(), &song) != 0 || !sameFile(status, song)) {
+    close(descriptor);
+    fail(why, whySize, path, "not the file being converted");
     return -1;
   }
   return descriptor;
@@ -83,7 +80,7 @@ bool checkDestination(int source, const char* path, int* mode, char* why, size_t
   bool looked = fstat(source, &sourceStatus) == 0 && fstat(descriptor, &existing) == 0;
   close(descriptor);
   if (!looked) return fail(why, whySize, path, strerror(errno));
-  if (sourceStatus.st_dev == existing.st_dev && sourceStatus.st_ino == existing.st_ino) {
+  if (sameFile(sourceStatus, existing)) {
     return fail(why, whySize, path, "is the song itself");
   }
   if (!S_ISREG(existing.st_mode)) return fail(why, whySize, path, "not a plain file");
@@ -132,12 +129,7 @@ bool copyThroughTemporary(int source, const char* fromPath, const char* toPath, 
 
 }  // namespace
 
-bool copyFile(const char* source, const char* destination, char* why, size_t whySize) {
-  char from[PATH_MAX];
-  char to[PATH_MAX];
-  if (!toPosixPath(source, from, sizeof from)) return fail(why, whySize, source, "no such drive");
-  if (!toPosixPath(destination, to, sizeof to)) return fail(why, whySize, destination, "no such drive");
-
+bool copyFile(const char* from, const char* to, char* why, size_t whySize) {
   int input = openSource(from, why, whySize);
   if (input < 0) return false;
   int mode = -1;

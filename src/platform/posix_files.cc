@@ -31,6 +31,8 @@ bool inputOpen(const char* path) {
   return true;
 }
 
+int posixInputDescriptor() { return inputDescriptor; }
+
 long inputRead(unsigned char* buffer, size_t size) {
   for (;;) {
     ssize_t got = read(inputDescriptor, buffer, size);

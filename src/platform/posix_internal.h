@@ -6,3 +6,6 @@ bool posixWriteAll(int descriptor, const char* bytes, unsigned long length);
 
 // The error number of the first failed write to standard output, or 0.
 int posixStandardOutputError();
+
+// The descriptor of the song that inputOpen opened, or -1.
+int posixInputDescriptor();

@@ -17,12 +17,43 @@
 
 namespace {
 
+// A file is named by its volume and its index on it; two handles with the
+// same pair are the same file, whatever path led to each.
+bool sameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  if (!GetFileInformationByHandle(a, &first) || !GetFileInformationByHandle(b, &second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// The path the copy was formed from is read as text; the backup must be of
+// the very file that is being converted.
+bool namesTheSong(const char* source) {
+  HANDLE handle = CreateFileA(source, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return true;  // CopyFile tells why it cannot read it
+  bool same = sameFile(handle, win32InputHandle());
+  CloseHandle(handle);
+  return same;
+}
+
+// Where the directory part of a path ends: behind its last separator, found
+// character by character in the system's code page, so that the second byte
+// 5Ch of a double-byte character is never taken for one.
+size_t directoryLength(const char* path) {
+  size_t length = 0;
+  for (const char* at = path; *at != '\0'; at = CharNextA(at)) {
+    if (*at == '\\' || *at == '/') length = static_cast<size_t>(at - path) + 1;
+  }
+  return length;
+}
+
 // A new empty file in the destination's directory, so that the rename stays
 // on one volume. Its name goes into temporary (MAX_PATH bytes).
 bool createTemporaryBeside(const char* destination, char* temporary) {
   char directory[MAX_PATH];
-  const char* lastSeparator = strrchr(destination, '\\');
-  size_t length = lastSeparator != nullptr ? static_cast<size_t>(lastSeparator - destination) + 1 : 0;
+  size_t length = directoryLength(destination);
   if (length >= sizeof directory) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
@@ -62,6 +93,10 @@ bool isReadOnlyFile(const char* path) {
 }  // namespace
 
 bool copyFile(const char* source, const char* destination, char* why, size_t whySize) {
+  if (!namesTheSong(source)) {
+    snprintf(why, whySize, "%s: %s", source, "not the file being converted");
+    return false;
+  }
   if (isReadOnlyFile(destination)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return fail(source, destination, why, whySize);

@@ -22,8 +22,11 @@ struct Copied {
   std::string why;
 };
 
-Copied copy(const std::string& source, const std::string& destination) {
-  char why[256] = "(untouched)";
+// Copies with song opened as the file being converted, as the converter
+// opens it before the copy; by default that is the source.
+Copied copy(const std::string& source, const std::string& destination, const std::string& song = "") {
+  inputOpen((song.empty() ? source : song).c_str());
+  char why[512] = "(untouched)";
   bool ok = copyFile(source.c_str(), destination.c_str(), why, sizeof why);
   return {ok, why};
 }
@@ -88,11 +91,24 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
   SetFileAttributesA((scratch + "\\KEPT.asc").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// The path the copy is formed from is text; only the very file that is
+// being converted may become its backup.
+TEST(Win32Copy, OnlyTheSongBeingConvertedIsCopied) {
+  std::string scratch = makeScratchDirectory();
+  writeBytes(scratch + "\\SONG.RAY", kSong);
+  writeBytes(scratch + "\\OTHER.RAY", kSong);  // the same bytes, not the same file
+  Copied copied = copy(scratch + "\\OTHER.RAY", scratch + "\\OTHER.asc", scratch + "\\SONG.RAY");
+  EXPECT_FALSE(copied.ok);
+  EXPECT_EQ(copied.why, scratch + "\\OTHER.RAY: not the file being converted");
+  EXPECT_EQ(namesIn(scratch), "OTHER.RAY SONG.RAY");
+}
+
 TEST(Win32Copy, AReasonThatDoesNotFitIsCutAndTerminated) {
   std::string scratch = makeScratchDirectory();
   char why[12];
   memset(why, '#', sizeof why);
   std::string missing = scratch + "\\NOSUCH.RAY";
+  inputOpen(missing.c_str());
   EXPECT_FALSE(copyFile(missing.c_str(), (scratch + "\\NOSUCH.asc").c_str(), why, sizeof why));
   EXPECT_EQ(std::string(why), missing.substr(0, sizeof why - 1));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "platform/platform.h"
 #include "platform/text_input.h"
 
@@ -16,7 +17,7 @@ namespace {
 // Opens the song on a fresh memory platform and reads its first characters
 // one at a time, as the signature check does; they are read's first entry.
 bool openSong(const std::string& song, int charactersFirst, std::vector<std::string>* read) {
-  fake::reset();
+  freshProcess();
   fake::addFile("SONG.ASC", song);
   resetTextInput();
   if (!inputOpen("SONG.ASC")) return false;
@@ -93,7 +94,7 @@ TEST(TextInput, LinesHoldWhatSingleCharactersGive) {
 
 TEST(TextInput, AReadErrorEndsTheLinesAndIsRemembered) {
   std::string song = manyLines(1500, "\r\n");
-  fake::reset();
+  freshProcess();
   fake::addFile("SONG.ASC", song);
   resetTextInput();
   ASSERT_TRUE(inputOpen("SONG.ASC"));

@@ -87,6 +87,20 @@ constexpr Tool kToolUnderTest = Tool::Posix;
   _exit(127);
 }
 
+// Enters a directory, one component at a time when its path is too long
+// for a single call.
+bool changeDirectory(const std::string& path) {
+  if (chdir(path.c_str()) == 0) return true;
+  if (errno != ENAMETOOLONG || path.empty() || path[0] != '/' || chdir("/") != 0) return false;
+  for (size_t at = 1; at < path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    if (end > at && chdir(path.substr(at, end - at).c_str()) != 0) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 // The user the tool runs as, or -1 for this process's own.
 int toolUser = -1;
 
@@ -105,7 +119,7 @@ StartedTool startToolOf(Tool tool, const std::vector<std::string>& arguments, co
       close(descriptor);
     }
     if (ownGroup) setpgid(0, 0);
-    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (!changeDirectory(directory)) _exit(126);
     if (toolUser >= 0) {
       uid_t user = static_cast<uid_t>(toolUser);
       if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(125);

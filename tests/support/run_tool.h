@@ -16,7 +16,7 @@ struct ToolRun {
 };
 
 // arguments[0] is the program's name as the tool sees it. The tool runs in
-// directory, with the environment's LANG and LC_* replaced by C.
+// directory (of any length), with the environment's LANG and LC_* replaced by C.
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input,
                 const std::string& directory);
 
