@@ -40,6 +40,8 @@ void copyToAsc() {
   static char reason[kReasonSize];
   reason[0] = '\0';
   formCopyPaths(source, destination);
+  // A copy can take its time: what has been said is on the screen first.
+  consoleFlush();
   if (!copyFile(source, destination, reason, sizeof reason)) {
     say("ascにコピーできませんでした(;_;) %s\n", reason);
   }

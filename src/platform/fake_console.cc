@@ -119,6 +119,7 @@ void setTerminal(bool isTerminal) { inputIsTerminal = isTerminal; }
 void setUtf8Console(bool utf8) { utf8Console = utf8; }
 
 std::string consoleOutput() { return std::string(console, consoleLength); }
+size_t consoleLengthShown() { return consoleLength; }
 void clearConsoleOutput() { consoleLength = 0; }
 bool rawModeActive() { return rawMode; }
 long keysReadCooked() { return cookedKeys; }

@@ -11,6 +11,7 @@ namespace {
 long copies = 0;
 char copySource[kPathBufferSize];
 char copyDestination[kPathBufferSize];
+size_t consoleLengthAtCopy = 0;
 
 bool fail(char* why, size_t whySize, const char* path, const char* reason) {
   snprintf(why, whySize, "%s: %s", path, reason);
@@ -23,6 +24,7 @@ bool copyFile(const char* source, const char* destination, char* why, size_t why
   ++copies;
   snprintf(copySource, sizeof copySource, "%s", source);
   snprintf(copyDestination, sizeof copyDestination, "%s", destination);
+  consoleLengthAtCopy = fake::consoleLengthShown();
   if (fake::faulty(fake::Call::Copy)) {
     snprintf(why, whySize, "%s", "injected fault");
     return false;
@@ -49,10 +51,12 @@ void resetCopies() {
   copies = 0;
   copySource[0] = '\0';
   copyDestination[0] = '\0';
+  consoleLengthAtCopy = 0;
 }
 
 long copyCount() { return copies; }
 std::string lastCopySource() { return copySource; }
 std::string lastCopyDestination() { return copyDestination; }
+std::string consoleShownAtCopy() { return consoleOutput().substr(0, consoleLengthAtCopy); }
 
 }  // namespace fake

@@ -49,5 +49,6 @@ void resetFiles();
 void resetConsole();
 void restartConsole();  // what a new process finds: nothing written, the terminal as it was
 void resetCopies();
+size_t consoleLengthShown();  // bytes that have reached the console so far
 
 }  // namespace fake

@@ -96,5 +96,7 @@ long keysReadCooked();  // keys read from a terminal outside raw mode
 long copyCount();
 std::string lastCopySource();
 std::string lastCopyDestination();
+// The console output that had been flushed when the last copy began.
+std::string consoleShownAtCopy();
 
 }  // namespace fake

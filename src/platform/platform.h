@@ -36,12 +36,14 @@ bool consoleFlush();
 
 // A Yes/No choice reads single key bytes between these two calls. On a
 // terminal the keys are taken raw for the whole choice: no echo, no line
-// editing, no signals from Ctrl+C.
+// editing, no signals from Ctrl+C, every byte as typed. A stop meanwhile
+// gives the terminal its settings back until the tool goes on.
 void consoleBeginKeys();
 void consoleEndKeys();
 
 // One byte of standard input (0 to 255), or -1 when the input has ended or
-// cannot be read. Flushes standard output first.
+// cannot be read; an input with nothing yet is waited for. Flushes standard
+// output first.
 int consoleReadKey();
 
 // One line of standard input, with the console's own echo and editing: the
@@ -61,7 +63,8 @@ long inputRead(unsigned char* buffer, size_t size);
 
 // ============================== Output file ================================
 
-// Creates the file for writing, emptying an existing one; false on failure.
+// Creates the file for writing, emptying an existing one at once; false on
+// failure. Never waits: a FIFO that nobody reads is a failure.
 bool outputCreate(const char* name);
 
 // Raw bytes to the output file; false on a write error.
@@ -113,6 +116,6 @@ bool findFirstEntry(const char* path, uint8_t* attributes);
 // absolute paths as the system names them. The copy is made only when
 // source names the very file that inputOpen opened, so that the backup is
 // always of the song being converted. On failure, why receives a short text
-// in the system's words.
+// in the system's words, and an existing destination is left as it was.
 bool copyFile(const char* source, const char* destination, char* why,
               size_t whySize);

@@ -80,6 +80,8 @@ TEST(InputName, RayNamesAreCopiedBesideTheSong) {
     fake::addFile(source.c_str(), kSong);
     EXPECT_EQ(checkName(c.directory, c.name), -1) << c.name;
     EXPECT_EQ(fake::consoleOutput(), copyText(c.directory, c.name)) << c.name;
+    // On the screen before a copy that may be slow.
+    EXPECT_EQ(fake::consoleShownAtCopy(), copyText(c.directory, c.name)) << c.name;
     EXPECT_EQ(fake::copyCount(), 1) << c.name;
     EXPECT_EQ(fake::lastCopySource(), source) << c.name;
     EXPECT_EQ(fake::lastCopyDestination(), c.destination) << c.name;

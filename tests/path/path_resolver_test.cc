@@ -69,7 +69,7 @@ struct Case {
   int16_t result;
   std::string directory;  // as shown
   std::string name;
-  std::string systemDirectory;  // "" for the same as shown
+  std::string systemDirectory = "";  // "" for the same as shown
 };
 
 void expectResolved(const Case& c) {

@@ -62,6 +62,10 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
   std::string scratch = makeScratchDirectory();
   writeBytes(scratch + "\\SONG.RAY", kSong);
   makeDirectory(scratch + "\\ADIR.asc");
+  // An older copy that may not be replaced must come through as it was.
+  const std::string older = "an older copy";
+  writeBytes(scratch + "\\KEPT.asc", older);
+  SetFileAttributesA((scratch + "\\KEPT.asc").c_str(), FILE_ATTRIBUTE_READONLY);
   struct Case {
     const char* what;
     std::string source;
@@ -71,6 +75,7 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
       {"no song", scratch + "\\NOSUCH.RAY", scratch + "\\NOSUCH.asc", scratch + "\\NOSUCH.RAY"},
       {"no such directory", scratch + "\\SONG.RAY", scratch + "\\NOSUCH\\SONG.asc", scratch + "\\NOSUCH\\SONG.asc"},
       {"a directory in the way", scratch + "\\SONG.RAY", scratch + "\\ADIR.asc", scratch + "\\ADIR.asc"},
+      {"a read-only older copy", scratch + "\\SONG.RAY", scratch + "\\KEPT.asc", scratch + "\\KEPT.asc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,7 +85,10 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
     EXPECT_EQ(copied.why.substr(0, c.named.size() + 2), c.named + ": ");
     EXPECT_EQ(copied.why.find_first_of("\r\n"), std::string::npos) << copied.why;
   }
-  EXPECT_EQ(namesIn(scratch), "ADIR.asc SONG.RAY");
+  // No temporary file is left behind.
+  EXPECT_EQ(namesIn(scratch), "ADIR.asc KEPT.asc SONG.RAY");
+  EXPECT_EQ(readBytes(scratch + "\\KEPT.asc"), older);
+  SetFileAttributesA((scratch + "\\KEPT.asc").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // The path the copy is formed from is text; only the very file that is
