@@ -4,12 +4,17 @@
 // The end of a run is the end of that instance, whose exit status the page
 // receives; the page then drops it and stays ready for the next song.
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "platform/platform.h"
 
-// The page opens no descriptors of its own before the converter runs.
-void platformStart() {}
+// The page opens no descriptors of its own before the converter runs. It
+// gives the run the file mask a shell gives a process: emscripten starts
+// with 0777, and the .asc copy, which takes its permissions from the mask,
+// would be made unreadable.
+void platformStart() { umask(022); }
 
 void platformExit(int status) {
   consoleEndKeys();
