@@ -18,6 +18,7 @@ import unittest
 import urllib.parse
 
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Page, start_browser  # noqa: E402
@@ -222,8 +223,16 @@ class WebEdition(unittest.TestCase):
             self.assertTrue(page.element("play").get_attribute("disabled"), name)
             posix.remove()
 
+        # A name the page's file system keeps for itself never reaches the
+        # converter; the page says so.
+        page.drop_song("tmp", read(MORNING))
+        WebDriverWait(self.driver, 20).until(lambda _: page.element("notice").text)
+        self.assertIn('"tmp"', page.element("notice").text)
+        self.assertEqual(page.screen(), [])
+
         page.choose_song(MORNING)
         page.wait_for_screen(CHOICE)
+        self.assertEqual(page.element("notice").text, "")
         page.press("return-key")
         self.assertEqual(page.wait_for_end(), 0)
         self.assertNotIn("NOSIGN", page.screen_text())
