@@ -18,6 +18,7 @@
 #include "mml/mml_writer.h"
 #include "mml/pitch_mapper.h"
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "ray/ray_reader.h"
 
@@ -44,11 +45,11 @@ void fail(benchmark::State& state, const char* why) {
 // conversion is watched too: the own texts are converted when the tool is
 // built, so not even the first text of a process allocates.
 bool prepareSong(benchmark::State& state) {
-  fake::reset();
+  freshProcess();
   fake::addFile(kSongName, benchSong());
   fake::setStandardInput(acceptingKey);
   long before = allocationCount();
-  int status = fake::run(kSongName);
+  int status = runProcess(kSongName);
   long allocations = allocationCount() - before;
   if (status != 0) {
     fail(state, "the conversion of the song failed");
@@ -134,7 +135,7 @@ int writeSongFile() {
   });
 }
 
-int convertWhole() { return fake::run(kSongName); }
+int convertWhole() { return runProcess(kSongName); }
 
 // ============================== Benchmarks =================================
 

@@ -6,15 +6,16 @@
 #include <string>
 
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "ray/event_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > fake::kFileCapacity) return 0;
-  fake::reset();
+  freshProcess();
   fake::setDrive(3, "MUSIC\\RAY");
   fake::addFile("SONG.ASC", reinterpret_cast<const char*>(data), size);
   fake::setStandardInput("\r48\n\r");
-  int status = fake::run("SONG.ASC");
+  int status = runProcess("SONG.ASC");
 
   if (eventCount < 1 || eventCount > kMaxEvents) abort();
   if (status == 0) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-// The longest texts the two buffers can hold, one byte left for the zero.
+// The longest texts the buffers can hold, one byte left for the zero.
 constexpr size_t kDirMax = sizeof inputDir - 1;
 constexpr size_t kNameMax = sizeof inputName - 1;
 
@@ -23,21 +23,25 @@ constexpr size_t kNameMax = sizeof inputName - 1;
 constexpr size_t kCopyCommandSize = 2 * kDirMax + kNameMax + 12 + 1;
 constexpr size_t kSourceSize = kDirMax + kNameMax + 1;
 constexpr size_t kDestinationSize = kDirMax + kNameMax + 4 + 1;  // ".asc" may be longer than the extension
-constexpr size_t kReasonSize = 256;
+constexpr size_t kReasonSize = kSourceSize + 256;
 
-// The copy sits beside the song, with the name up to its first "." and ".asc".
+// The copy sits beside the song, with the name up to its first "." and
+// ".asc". Both paths are the system's own, never taken from the text shown.
 void formCopyPaths(char* source, char* destination) {
-  snprintf(source, kSourceSize, "%s%s", inputDir, inputName);
+  snprintf(source, kSourceSize, "%s%s", inputSystemDir, inputName);
   const char* dot = strchr(inputName, '.');
   int baseLength = static_cast<int>(dot != nullptr ? static_cast<size_t>(dot - inputName) : strlen(inputName));
-  snprintf(destination, kDestinationSize, "%s%.*s.asc", inputDir, baseLength, inputName);
+  snprintf(destination, kDestinationSize, "%s%.*s.asc", inputSystemDir, baseLength, inputName);
 }
 
 void copyToAsc() {
-  char source[kSourceSize];
-  char destination[kDestinationSize];
-  char reason[kReasonSize] = "";
+  static char source[kSourceSize];
+  static char destination[kDestinationSize];
+  static char reason[kReasonSize];
+  reason[0] = '\0';
   formCopyPaths(source, destination);
+  // A copy can take its time: what has been said is on the screen first.
+  consoleFlush();
   if (!copyFile(source, destination, reason, sizeof reason)) {
     say("ascにコピーできませんでした(;_;) %s\n", reason);
   }
@@ -46,7 +50,7 @@ void copyToAsc() {
 }  // namespace
 
 int16_t resolveArgument(char** arguments) {
-  if (resolvePath(inputDir, inputName, arguments[1]) == 0) return 0;
+  if (resolvePath(inputDir, inputSystemDir, inputName, arguments[1]) == 0) return 0;
   say("parse error\n");
   return 1;
 }
@@ -58,7 +62,7 @@ void checkInputName() {
   }
   if (matchWildcard("*.ray", inputName) != 0) return;
 
-  char copyCommand[kCopyCommandSize];
+  static char copyCommand[kCopyCommandSize];  // too large for the stack of a small thread
   snprintf(copyCommand, sizeof copyCommand, "copy %s%s %s*.asc\n", inputDir, inputName, inputDir);
   say("拡張子がRAYなので念のためascにコピーしますね\n");
   say("%s\n", copyCommand);

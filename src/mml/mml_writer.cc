@@ -58,14 +58,14 @@ void putNumber(const char* before, int value, const char* after) {
 
 }  // namespace
 
-char outputName[30];
+char outputName[kMaxNameLength + sizeof ".mml"];
 
 // ============================== The output file ============================
 
 void createOutputFile() {
   // The base ends at the first "." or, for a name without one, at its end.
   size_t length = 0;
-  while (length < static_cast<size_t>(kMaxNameLength) && inputName[length] != '\0' &&
+  while (length < kMaxNameLength && inputName[length] != '\0' &&
          inputName[length] != '.') {
     outputName[length] = inputName[length];
     ++length;

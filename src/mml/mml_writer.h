@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "path/path_limits.h"
+
 constexpr int kNameTableSize = 12;
 
 // Indexed by pitchClass: C is 0, B is 11; sharps only, never flats.
@@ -13,7 +15,7 @@ extern const char* const kNoteNames[kNameTableSize];
 extern const char* const kLengthNames[kNameTableSize];
 
 // The name of the file being written: the input's base name and ".mml".
-extern char outputName[30];
+extern char outputName[kMaxNameLength + sizeof ".mml"];
 
 // Creates the file in the current directory and names it on the console;
 // when it cannot be created, says so and ends the process with status 2.

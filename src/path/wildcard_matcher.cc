@@ -8,15 +8,17 @@
 #include <cstddef>
 #include <cstring>
 
+#include "path/path_limits.h"
+#include "path/shift_jis_bytes.h"
+
 namespace {
 
-constexpr size_t kMaxLength = 12;
+constexpr size_t kMaxLength = kMaxNameLength;
 
-// Up to 12 bytes, a "." that may be appended to the name, and the zero.
+// Up to a file name's length, a "." that may be appended to the name, and
+// the zero.
 char patternCopy[kMaxLength + 2];
 char nameCopy[kMaxLength + 2];
-
-bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 // A position in one of the copies, knowing whether its byte is the second
 // half of a double-byte character.
@@ -35,7 +37,7 @@ unsigned char folded(unsigned char byte, bool secondByte) {
 }
 
 void advance(Cursor* cursor) {
-  cursor->secondByte = !cursor->secondByte && isLeadByte(byteAt(*cursor));
+  cursor->secondByte = !cursor->secondByte && isShiftJisLeadByte(byteAt(*cursor));
   ++cursor->at;
 }
 

@@ -6,5 +6,6 @@
 
 #include <cstdint>
 
-// 0 for a match, 1 for none, -1 when either text is longer than 12.
+// 0 for a match, 1 for none, -1 when either text is longer than a file
+// name may be (kMaxNameLength).
 int16_t matchWildcard(const char* pattern, const char* name);

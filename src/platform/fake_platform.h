@@ -1,12 +1,18 @@
 // A platform made of memory, for the tests.
 //
-// It holds drives with their current directories, files and directories (by
-// absolute path, compared without regard to case, as the converter's home
-// system does), a scripted standard input that delivers keys and lines from
-// one byte stream, and the console output as bytes. Any one call through the
-// seam can be made to fail, to run every error path.
+// It plays either system the converter ships for, with that system's path
+// rules: Windows, with drives and their current directories, "\" and "/"
+// separating, Shift_JIS pairs under code page 932 and names compared without
+// regard to case; or POSIX, with one tree under "/", only "/" separating and
+// names compared exactly. It holds files and directories by absolute path, a
+// scripted standard input that delivers keys and lines from one byte stream,
+// and the console output as bytes. Any one call through the seam can be made
+// to fail, to run every error path.
 //
 // Its storage is fixed in size, so a conversion on it allocates nothing.
+// Files by what they fake: fake_storage.cc (the file system and faults),
+// fake_directory.cc, fake_files.cc, fake_console.cc, fake_copy.cc and
+// fake_process.cc.
 #pragma once
 
 #include <cstddef>
@@ -18,18 +24,27 @@ constexpr size_t kFileCapacity = 64 * 1024;
 constexpr size_t kConsoleCapacity = 1024 * 1024;
 
 // ------------------------------------------------------------- Setting up
+enum class System { Windows, Posix };
+
 // No files; drive C: with the root as current directory, and current; an
 // empty standard input that is no terminal; Shift_JIS console; no faults.
-void reset();
+// Windows in a code page 932 unless told otherwise.
+void reset(System system = System::Windows);
+
+// Windows only: whether its code page is 932, where Shift_JIS pairs are one
+// character in a path.
+void setDoubleByteNames(bool doubleByte);
 
 // Drives are numbered from 1 for A. A drive exists once it has been given a
-// current directory ("" for the root, "MUSIC\\RAY" below it).
+// current directory, without its root and in the system's separators: ""
+// for the root, "MUSIC\\RAY" below it, or "home/ann" on POSIX, whose one
+// drive is C:.
 void setDrive(int drive, const char* currentDirectory);
 void removeDrive(int drive);
 void setCurrentDrive(int drive);
 
-// Paths are taken as the converter's home system takes them: with or without
-// drive, absolute or relative to the drive's current directory.
+// Paths are taken as the played system takes them: absolute, or relative to
+// the current directory (of the drive named, on Windows).
 void addFile(const char* path, const char* bytes, size_t length);
 void addFile(const char* path, const std::string& bytes);
 void addDirectory(const char* path);
@@ -61,13 +76,11 @@ enum class Call {
 void failCall(long n, Call kind = Call::Any);
 
 // ------------------------------------------------------------- Running
-// Runs the whole converter with these arguments (the program's name first)
-// and gives its exit status.
-int run(int argumentCount, const char* const* arguments);
-int run(const char* argument);  // "ray2mml" and one argument
+// Closes what the last run left open, as a new process finds everything.
+void startProcess();
 
-// Runs a single stage; gives -1 when it returned, else the exit status with
-// which it ended the process.
+// Runs code that may end the process; gives -1 when it returned, else the
+// exit status with which it ended the process.
 int runStage(void (*stage)());
 
 // ------------------------------------------------------------- Looking at it
@@ -83,5 +96,7 @@ long keysReadCooked();  // keys read from a terminal outside raw mode
 long copyCount();
 std::string lastCopySource();
 std::string lastCopyDestination();
+// The console output that had been flushed when the last copy began.
+std::string consoleShownAtCopy();
 
 }  // namespace fake

@@ -4,8 +4,8 @@
 // copy only through these procedures. Each system has its own side in its own
 // files (posix_*.cc, win32_*.cc), and the tests link fake_platform.cc instead.
 //
-// Sections: process, console, input file, output file, directory services,
-// copy.
+// Sections: process, console, input file, output file, path rules,
+// directory services, copy.
 #pragma once
 
 #include <cstddef>
@@ -42,12 +42,14 @@ bool consoleFlush();
 
 // A Yes/No choice reads single key bytes between these two calls. On a
 // terminal the keys are taken raw for the whole choice: no echo, no line
-// editing, no signals from Ctrl+C.
+// editing, no signals from Ctrl+C, every byte as typed. A stop meanwhile
+// gives the terminal its settings back until the tool goes on.
 void consoleBeginKeys();
 void consoleEndKeys();
 
 // One byte of standard input (0 to 255), or -1 when the input has ended or
-// cannot be read. Flushes standard output first.
+// cannot be read; an input with nothing yet is waited for. Flushes standard
+// output first.
 int consoleReadKey();
 
 // One line of standard input, with the console's own echo and editing: the
@@ -67,7 +69,8 @@ long inputRead(unsigned char* buffer, size_t size);
 
 // ============================== Output file ================================
 
-// Creates the file for writing, emptying an existing one; false on failure.
+// Creates the file for writing, emptying an existing one at once; false on
+// failure. Never waits: a FIFO that nobody reads is a failure.
 bool outputCreate(const char* name);
 
 // Raw bytes to the output file; false on a write error.
@@ -76,18 +79,37 @@ bool outputWrite(const char* bytes, size_t length);
 // Flushes and closes the output file; false when either failed.
 bool outputClose();
 
+// ============================== Path rules =================================
+
+// What the system takes as a path, for the resolver that turns the typed
+// argument into a directory and a name. Set once per system.
+struct PathRules {
+  bool drives;              // "X:" ahead of a path names a drive
+  bool backslashSeparates;  // "\" separates as "/" does; else it is a byte of a name
+  bool doubleByteNames;     // a Shift_JIS lead byte and the byte after it are one character
+  char separator;           // written between the components of a system path
+  size_t maxComponent;      // characters of one directory's name
+  size_t maxDirectory;      // characters of a directory as the system names it, the
+                            // final separator included
+};
+const PathRules& pathRules();
+
+// Room for the longest directory any system takes, in either of the two
+// forms the resolver writes, with the zero.
+constexpr size_t kPathBufferSize = 4096 + 4;
+
 // ============================== Directory services =========================
 
 // Drive numbers: 1 is A, 2 is B, and so on. The current drive is reported
-// counting from 0 for A, as the resolver expects it.
+// counting from 0 for A, as the resolver expects it. A system without drives
+// reports C: and knows no other.
 int getCurrentDrive();
 
-// The current directory of a drive without drive letter and leading
-// backslash, components separated by backslashes, empty for the root,
-// zero-terminated in an area of kCurrentDirectorySize bytes. False for a
-// drive that does not exist or a directory that does not fit.
-constexpr size_t kCurrentDirectorySize = 64;
-bool getCurrentDirectory(int drive, char* area);
+// The current directory of a drive as the system names it, without its root
+// ("/" or "X:\"): components separated by the system's separator, empty for
+// the root, zero-terminated. False for a drive that does not exist, or a
+// directory that does not fit in size bytes.
+bool getCurrentDirectory(int drive, char* area, size_t size);
 
 // Looks up the path exactly as typed. On success, *attributes holds the
 // entry's attribute bits, kDirectoryAttribute among them for a directory.
@@ -96,8 +118,10 @@ bool findFirstEntry(const char* path, uint8_t* attributes);
 
 // ============================== Copy =======================================
 
-// Copies the file source to destination, replacing an existing one. Both are
-// absolute paths in the converter's own form (drive letter, colon,
-// backslashes). On failure, why receives a short text in the system's words.
+// Copies the song to destination, replacing an existing file. Both are
+// absolute paths as the system names them. The copy is made only when
+// source names the very file that inputOpen opened, so that the backup is
+// always of the song being converted. On failure, why receives a short text
+// in the system's words, and an existing destination is left as it was.
 bool copyFile(const char* source, const char* destination, char* why,
               size_t whySize);

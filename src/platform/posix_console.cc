@@ -1,11 +1,16 @@
 // The console on POSIX: standard output through one buffer that turns line
 // feeds into CR LF, the converter's own texts in Shift_JIS (or in UTF-8 on a
 // UTF-8 terminal), and standard input read a byte at a time. During a Yes/No
-// choice a terminal is put in raw mode, and a signal that ends the process
-// meanwhile gives the terminal its settings back first.
+// choice a terminal is put in raw mode; a signal that ends the process
+// meanwhile gives the terminal its settings back first, and a stop gives
+// them back for as long as the tool is stopped.
+//
+// A descriptor that another program left non-blocking is waited on (poll)
+// whenever it has nothing to give or take yet: EAGAIN is never the end.
 
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <termios.h>
@@ -54,44 +59,103 @@ bool isUtf8Console() {
 // ---------------------------------------------------------------------------
 // Raw mode for the keys of a choice.
 
-const int kRestoringSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
-constexpr int kRestoringSignalCount = sizeof kRestoringSignals / sizeof kRestoringSignals[0];
-
-struct termios terminalSettings;
-struct sigaction earlierActions[kRestoringSignalCount];
-bool handlerInstalled[kRestoringSignalCount];
+struct termios terminalSettings;  // the terminal's own, given back at the end
+struct termios rawSettings;
 volatile sig_atomic_t keysRaw = 0;
 
-void restoreSignalActions() {
-  for (int i = 0; i < kRestoringSignalCount; ++i) {
-    if (handlerInstalled[i]) sigaction(kRestoringSignals[i], &earlierActions[i], nullptr);
-    handlerInstalled[i] = false;
-  }
-}
+void takeRawMode() { tcsetattr(kStandardInput, TCSANOW, &rawSettings); }
+void giveTerminalBack() { tcsetattr(kStandardInput, TCSANOW, &terminalSettings); }
+
+void restoreSignalActions();
 
 // Gives the terminal back, then lets the signal end the process as it would
 // have: it is blocked while this runs and arrives again once this returns.
 void restoreTerminalAndDie(int signalNumber) {
-  if (keysRaw) tcsetattr(kStandardInput, TCSANOW, &terminalSettings);
+  if (keysRaw) giveTerminalBack();
   keysRaw = 0;
   restoreSignalActions();
   raise(signalNumber);
 }
 
-void installRestoringHandlers() {
+// A stop (kill -TSTP, or job control) leaves the terminal to the shell in
+// its own settings while the tool is stopped, and takes raw mode again
+// once it goes on. In a process group that nobody can continue (orphaned),
+// the system drops the stop, and the choice simply goes on, raw.
+void giveTerminalBackAndStop(int signalNumber) {
+  int savedErrno = errno;
+  if (keysRaw) giveTerminalBack();
+  struct sigaction stopping;
+  struct sigaction ours;
+  memset(&stopping, 0, sizeof stopping);
+  stopping.sa_handler = SIG_DFL;
+  sigemptyset(&stopping.sa_mask);
+  sigaction(signalNumber, &stopping, &ours);
+  sigset_t unblocked;
+  sigset_t before;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, signalNumber);
+  raise(signalNumber);
+  // The stop takes effect here, as soon as the signal is let through.
+  sigprocmask(SIG_UNBLOCK, &unblocked, &before);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(signalNumber, &ours, nullptr);
+  if (keysRaw) takeRawMode();
+  errno = savedErrno;
+}
+
+// Going on after any stop, a SIGSTOP that could not be caught too: the
+// shell may have set the terminal its own way meanwhile.
+void takeRawModeAgain(int) {
+  int savedErrno = errno;
+  if (keysRaw) takeRawMode();
+  errno = savedErrno;
+}
+
+struct SignalHandling {
+  int signalNumber;
+  void (*handler)(int);
+};
+
+const SignalHandling kKeySignals[] = {
+    {SIGTERM, restoreTerminalAndDie}, {SIGHUP, restoreTerminalAndDie},
+    {SIGINT, restoreTerminalAndDie},  {SIGQUIT, restoreTerminalAndDie},
+    {SIGPIPE, restoreTerminalAndDie}, {SIGTSTP, giveTerminalBackAndStop},
+    {SIGCONT, takeRawModeAgain},
+};
+constexpr int kKeySignalCount = sizeof kKeySignals / sizeof kKeySignals[0];
+
+sigset_t keySignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const SignalHandling& handling : kKeySignals) sigaddset(&set, handling.signalNumber);
+  return set;
+}
+
+struct sigaction earlierActions[kKeySignalCount];
+bool handlerInstalled[kKeySignalCount];
+
+void restoreSignalActions() {
+  for (int i = 0; i < kKeySignalCount; ++i) {
+    if (handlerInstalled[i]) sigaction(kKeySignals[i].signalNumber, &earlierActions[i], nullptr);
+    handlerInstalled[i] = false;
+  }
+}
+
+void installKeySignalHandlers() {
   struct sigaction action;
   memset(&action, 0, sizeof action);
-  action.sa_handler = restoreTerminalAndDie;
-  // A second such signal must not cut into the restoring; it stays pending
-  // and, like the first, finds the earlier action once the handler is done.
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : kRestoringSignals) sigaddset(&action.sa_mask, signalNumber);
-  for (int i = 0; i < kRestoringSignalCount; ++i) {
+  // No handler may cut into another: a second signal stays pending until
+  // the first is done with the terminal.
+  action.sa_mask = keySignalSet();
+  // A read that a stop interrupts goes on by itself.
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < kKeySignalCount; ++i) {
     struct sigaction current;
-    if (sigaction(kRestoringSignals[i], nullptr, &current) != 0) continue;
+    if (sigaction(kKeySignals[i].signalNumber, nullptr, &current) != 0) continue;
     if (current.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup
     earlierActions[i] = current;
-    handlerInstalled[i] = sigaction(kRestoringSignals[i], &action, nullptr) == 0;
+    action.sa_handler = kKeySignals[i].handler;
+    handlerInstalled[i] = sigaction(kKeySignals[i].signalNumber, &action, nullptr) == 0;
   }
 }
 
@@ -101,24 +165,15 @@ int readByte() {
     ssize_t got = read(kStandardInput, &byte, 1);
     if (got == 1) return byte;
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      posixWaitUntilReady(kStandardInput, POLLIN);
+      continue;
+    }
     return -1;
   }
 }
 
 }  // namespace
-
-bool posixWriteAll(int descriptor, const char* bytes, unsigned long length) {
-  while (length > 0) {
-    ssize_t written = write(descriptor, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    length -= static_cast<unsigned long>(written);
-  }
-  return true;
-}
 
 int posixStandardOutputError() { return standardOutputError; }
 
@@ -132,17 +187,18 @@ bool consoleFlush() { return crlfFlush(&standardOutput); }
 void consoleBeginKeys() {
   if (keysRaw || !isatty(kStandardInput)) return;
   if (tcgetattr(kStandardInput, &terminalSettings) != 0) return;
-  struct termios raw = terminalSettings;
-  // Return arrives as 13, Ctrl+C as 3, Ctrl+S and Ctrl+Q pass through;
-  // output processing stays as it was.
-  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  installRestoringHandlers();
+  rawSettings = terminalSettings;
+  // Every byte arrives as typed: Return as 13 (neither dropped nor turned
+  // into 10), 10 as 10, all eight bits, Ctrl+C as 3, Ctrl+S and Ctrl+Q as
+  // keys. Output processing stays as it was.
+  rawSettings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | PARMRK | IXON);
+  rawSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  rawSettings.c_cc[VMIN] = 1;
+  rawSettings.c_cc[VTIME] = 0;
+  installKeySignalHandlers();
   keysRaw = 1;
   // TCSADRAIN keeps keys typed ahead; TCSAFLUSH would throw them away.
-  if (tcsetattr(kStandardInput, TCSADRAIN, &raw) != 0) {
+  if (tcsetattr(kStandardInput, TCSADRAIN, &rawSettings) != 0) {
     keysRaw = 0;
     restoreSignalActions();
   }
@@ -150,9 +206,16 @@ void consoleBeginKeys() {
 
 void consoleEndKeys() {
   if (!keysRaw) return;
+  // No handler may come in between: a stop would take raw mode again after
+  // the settings came back, a signal that ends the process would find raw
+  // mode left on.
+  sigset_t keySignals = keySignalSet();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &keySignals, &before);
   tcsetattr(kStandardInput, TCSADRAIN, &terminalSettings);
   keysRaw = 0;
   restoreSignalActions();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 int consoleReadKey() {

@@ -1,6 +1,6 @@
-// Directory services on POSIX. The system has one drive, C:, whose root is
-// "/"; its current directory is the working directory written with
-// backslashes.
+// Directory services and path rules on POSIX. The system has no drives: it
+// answers as drive C:, whose root is "/". Only "/" separates, and "\" and ":"
+// are bytes of a name like any other.
 
 #include <limits.h>
 #include <string.h>
@@ -13,19 +13,31 @@ namespace {
 
 constexpr int kOnlyDrive = 3;  // C:
 
+const PathRules kPosixRules = {
+    false,          // drives
+    false,          // backslashSeparates
+    false,          // doubleByteNames
+    '/',            // separator
+    NAME_MAX,       // maxComponent
+    PATH_MAX - 1,   // maxDirectory: what a system call takes, without the zero
+};
+
+static_assert(PATH_MAX - 1 + 3 < kPathBufferSize, "a directory shown with its drive must fit the buffers");
+
 }  // namespace
+
+const PathRules& pathRules() { return kPosixRules; }
 
 int getCurrentDrive() { return kOnlyDrive - 1; }
 
-bool getCurrentDirectory(int drive, char* area) {
+bool getCurrentDirectory(int drive, char* area, size_t size) {
   if (drive != kOnlyDrive) return false;
   char workingDirectory[PATH_MAX];
   if (getcwd(workingDirectory, sizeof workingDirectory) == nullptr) return false;
   const char* relative = workingDirectory[0] == '/' ? workingDirectory + 1 : workingDirectory;
-  if (strlen(relative) >= kCurrentDirectorySize) return false;
-  size_t i = 0;
-  for (; relative[i] != '\0'; ++i) area[i] = relative[i] == '/' ? '\\' : relative[i];
-  area[i] = '\0';
+  size_t length = strlen(relative);
+  if (length >= size) return false;
+  memcpy(area, relative, length + 1);
   return true;
 }
 

@@ -15,7 +15,6 @@ namespace {
 int inputDescriptor = -1;
 int outputDescriptor = -1;
 bool outputFailed = false;
-bool outputIsRegularFile = false;
 
 }  // namespace
 
@@ -32,6 +31,8 @@ bool inputOpen(const char* path) {
   return true;
 }
 
+int posixInputDescriptor() { return inputDescriptor; }
+
 long inputRead(unsigned char* buffer, size_t size) {
   for (;;) {
     ssize_t got = read(inputDescriptor, buffer, size);
@@ -40,17 +41,25 @@ long inputRead(unsigned char* buffer, size_t size) {
   }
 }
 
-// An existing file is written over from its start and cut behind the last
-// byte at the close, which leaves the same bytes as emptying it on opening.
-// Emptied on opening, ext4 pushes the new contents to the disk at the close,
-// and that costs more than the whole conversion.
+// An existing file is emptied right here, before a byte of the new text is
+// written: a run killed half-way then leaves the old file whole, or an empty
+// file, or the start of the new text, never new bytes followed by the old
+// file's tail.
+//
+// Opened without blocking: a FIFO that nobody reads fails at once (ENXIO)
+// instead of waiting forever for a reader. The writes that follow block as
+// usual, so a FIFO that has a reader, or a device, is written whole.
 bool outputCreate(const char* name) {
-  outputDescriptor = open(name, O_WRONLY | O_CREAT, 0666);
+  outputDescriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
   outputFailed = outputDescriptor < 0;
-  struct stat status;
-  // Pipes and devices have no length to cut, as they are not emptied.
-  outputIsRegularFile =
-      !outputFailed && fstat(outputDescriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (!outputFailed) {
+    int flags = fcntl(outputDescriptor, F_GETFL);
+    if (flags == -1 || fcntl(outputDescriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+      close(outputDescriptor);
+      outputDescriptor = -1;
+      outputFailed = true;
+    }
+  }
   return !outputFailed;
 }
 
@@ -63,11 +72,6 @@ bool outputWrite(const char* bytes, size_t length) {
 
 bool outputClose() {
   if (outputDescriptor < 0) return !outputFailed;
-  if (outputIsRegularFile) {
-    // Cut behind what was written, after a failed write too.
-    off_t end = lseek(outputDescriptor, 0, SEEK_CUR);
-    if (end < 0 || ftruncate(outputDescriptor, end) != 0) outputFailed = true;
-  }
   if (close(outputDescriptor) != 0) outputFailed = true;
   outputDescriptor = -1;
   return !outputFailed;

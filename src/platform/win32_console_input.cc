@@ -39,6 +39,13 @@ void restoreInputMode() {
 // Ctrl+Break and a closed console window end the process even during a
 // choice: the console gets its own settings back first, and the system's
 // handler then ends the process as it would have.
+//
+// A console program has no counterpart of a stop and a continue (SIGTSTP,
+// SIGCONT) to answer: the control events are Ctrl+C, Ctrl+Break, close,
+// logoff and shutdown, Ctrl+Z is only a key, and a process that a tool
+// suspends from outside is not told, before or after. So nothing is done
+// for a stop here: the console keeps the choice's mode while such a
+// process is suspended, and the choice goes on where it was.
 BOOL WINAPI restoreOnControlEvent(DWORD) {
   restoreInputMode();
   return FALSE;

@@ -25,6 +25,8 @@ bool inputOpen(const char* path) {
   return true;
 }
 
+HANDLE win32InputHandle() { return inputHandle; }
+
 long inputRead(unsigned char* buffer, size_t size) {
   DWORD piece = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
   DWORD got = 0;

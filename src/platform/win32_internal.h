@@ -19,3 +19,6 @@ DWORD win32StandardOutputError();
 // platformStart, and again by whoever replaces them.
 void win32NoteStandardOutput();
 void win32NoteStandardInput();
+
+// The handle of the song that inputOpen opened, or INVALID_HANDLE_VALUE.
+HANDLE win32InputHandle();

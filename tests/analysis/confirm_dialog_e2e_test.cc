@@ -2,12 +2,16 @@
 // keys typed on a pseudo-terminal, whose settings the tool must change for
 // the choice only and always give back.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
@@ -78,8 +82,8 @@ class DialogueOnATerminal : public testing::Test {
   }
   void TearDown() override { closeTerminal(&session); }
 
-  void start(const char* locale) {
-    ASSERT_TRUE(startOnTerminal(&session, {"ray2mml", "SONG.ASC"}, directory, locale));
+  void start(const char* locale, const TerminalStart& how = TerminalStart()) {
+    ASSERT_TRUE(startOnTerminal(&session, {"ray2mml", "SONG.ASC"}, directory, locale, how));
   }
 
   // Waits for text; fails the test with the screen so far when it does not come.
@@ -100,7 +104,7 @@ std::string onShiftJisTerminal(const std::string& text) { return crlf(shiftJis(t
 
 void expectRawForKeys(const struct termios& settings) {
   EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
-  EXPECT_EQ(settings.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_EQ(settings.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | PARMRK | IXON), 0u);
   EXPECT_EQ(settings.c_cc[VMIN], 1);
   EXPECT_EQ(settings.c_cc[VTIME], 0);
   EXPECT_EQ(settings.c_oflag & (OPOST | ONLCR), static_cast<tcflag_t>(OPOST | ONLCR));
@@ -166,6 +170,113 @@ TEST_F(DialogueOnATerminal, AnEndedTerminalInputStopsAndGivesTheTerminalBack) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find(onShiftJisTerminal(kPrompts + kStopped)), std::string::npos);
   EXPECT_FALSE(pathExists(directory + "/SONG.mml"));
+  expectLineMode(terminalSettings(session));
+}
+
+// Waits a few seconds at most for a condition; false when it never held.
+template <typename Condition>
+bool eventually(Condition holds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The state letter of a process as the system shows it: 'T' when stopped.
+char processState(pid_t process) {
+  std::string stat = readFile("/proc/" + std::to_string(process) + "/stat");
+  size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+TEST_F(DialogueOnATerminal, ANonBlockingStandardInputIsWaitedOn) {
+  // Left so by another program; the terminal's output shares the setting.
+  TerminalStart nonBlocking;
+  nonBlocking.prepare = [] { fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK); };
+  start("C.UTF-8", nonBlocking);
+  size_t choice = expectScreen(onUtf8Terminal(kReport48 + kYes));
+  ASSERT_NE(choice, std::string::npos);
+  EXPECT_TRUE(stillRunning(&session));
+  typeKeys(&session, " \r");
+  size_t prompts = expectScreen(onUtf8Terminal(kPrompts), choice);
+  ASSERT_NE(prompts, std::string::npos);
+  typeKeys(&session, "96\r");
+  ASSERT_NE(expectScreen(onUtf8Terminal(kReport96 + kYes), prompts), std::string::npos);
+  typeKeys(&session, "\r");
+  const ToolRun& run = waitForEnd(&session);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(pathExists(directory + "/SONG.mml"));
+}
+
+// Sets an input flag on the terminal, as "stty" would.
+void setInputFlag(tcflag_t flag) {
+  struct termios settings;
+  tcgetattr(0, &settings);
+  settings.c_iflag |= flag;
+  tcsetattr(0, TCSANOW, &settings);
+}
+
+TEST_F(DialogueOnATerminal, KeysArriveAsTypedWhateverTheTerminalWouldMakeOfThem) {
+  struct Case {
+    const char* what;
+    void (*prepare)();
+    tcflag_t flag;  // set on the terminal before, and again after the choice
+    std::string keys;
+    bool acceptsYes;
+  } cases[] = {
+      // Return would be dropped: the choice could never end.
+      {"IGNCR", [] { setInputFlag(IGNCR); }, IGNCR, "\r", true},
+      // A line feed would turn into Return and accept; it is a key like Space.
+      {"INLCR", [] { setInputFlag(INLCR); }, INLCR, "\n\r", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    closeTerminal(&session);
+    session = TerminalSession();
+    TerminalStart how;
+    how.prepare = c.prepare;
+    start("C.UTF-8", how);
+    size_t choice = expectScreen(onUtf8Terminal(kReport48 + kYes));
+    ASSERT_NE(choice, std::string::npos);
+    expectRawForKeys(terminalSettings(session));
+    typeKeys(&session, c.keys);
+    if (!c.acceptsYes) {
+      ASSERT_NE(expectScreen(kNo + onUtf8Terminal(kPrompts), choice), std::string::npos);
+      typeKeys(&session, "48\r");
+      ASSERT_NE(expectScreen(onUtf8Terminal(kReport48 + kYes), choice + 1), std::string::npos);
+      typeKeys(&session, "\r");
+    }
+    const ToolRun& run = waitForEnd(&session);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(terminalSettings(session).c_iflag & c.flag, 0u);
+  }
+}
+
+TEST_F(DialogueOnATerminal, AStopGivesTheTerminalBackUntilTheToolGoesOn) {
+  TerminalStart asJob;
+  asJob.asJob = true;
+  start("C.UTF-8", asJob);
+  ASSERT_NE(expectScreen(onUtf8Terminal(kReport48 + kYes)), std::string::npos);
+  expectRawForKeys(terminalSettings(session));
+  pid_t tool = toolProcess(&session);
+  ASSERT_GT(tool, 0);
+
+  kill(tool, SIGTSTP);
+  ASSERT_TRUE(eventually([&] { return processState(tool) == 'T'; })) << processState(tool);
+  // Stopped: the shell's line, echoed and edited, is back.
+  struct termios stopped = terminalSettings(session);
+  EXPECT_EQ(stopped.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+
+  kill(tool, SIGCONT);
+  EXPECT_TRUE(eventually([&] { return (terminalSettings(session).c_lflag & ICANON) == 0; }));
+  expectRawForKeys(terminalSettings(session));
+
+  typeKeys(&session, "\r");
+  const ToolRun& run = waitForEnd(&session);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(pathExists(directory + "/SONG.mml"));
   expectLineMode(terminalSettings(session));
 }
 

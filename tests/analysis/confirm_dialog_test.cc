@@ -9,6 +9,7 @@
 
 #include "analysis/confirm_dialog.h"
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "support/sjis_text.h"
 
@@ -77,7 +78,7 @@ void loadSong() {
 
 // Sets up a terminal whose keys come from input.
 void startConsole(const std::string& input) {
-  fake::reset();
+  freshProcess();
   fake::setTerminal(true);
   fake::setStandardInput(input);
 }
@@ -266,7 +267,7 @@ TEST(ConfirmLoop, KeyScriptsFromTheEstimateToTheAcceptedLength) {
   for (const Case& c : cases) {
     startConsole(c.keys);
     fake::addFile("SONG.ASC", c.song);
-    int status = fake::run("SONG.ASC");
+    int status = runProcess("SONG.ASC");
     std::string output = fake::consoleOutput();
     size_t start = output.find(shiftJis("４分音符の長さを"));
     ASSERT_NE(start, std::string::npos) << c.what;
@@ -287,7 +288,7 @@ TEST(ConfirmLoop, KeyScriptsFromTheEstimateToTheAcceptedLength) {
 TEST(ConfirmLoop, TheAcceptedPassLeavesItsClasses) {
   startConsole(" \r96\n\r");
   fake::addFile("SONG.ASC", kSong);
-  fake::run("SONG.ASC");
+  runProcess("SONG.ASC");
   ASSERT_EQ(quarterLength, 96);
   EXPECT_EQ(std::vector<int16_t>(eventTable.lengthClass + 1, eventTable.lengthClass + eventCount),
             (std::vector<int16_t>{6, 6, 8, 5}));  // Eighth, Eighth, Sixteenth, DottedEighth
@@ -297,6 +298,6 @@ TEST(ConfirmLoop, AnEndedInputLeavesAnExistingMmlFileAlone) {
   startConsole(" \r");
   fake::addFile("SONG.ASC", kSong);
   fake::addFile("SONG.mml", "old song\r\n");
-  EXPECT_EQ(fake::run("SONG.ASC"), 2);
+  EXPECT_EQ(runProcess("SONG.ASC"), 2);
   EXPECT_EQ(fake::fileContents("SONG.mml"), "old song\r\n");
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "support/sjis_text.h"
 
 namespace {
@@ -20,7 +21,7 @@ const char kSong[] =
     "064 192\n";
 
 void setUpConversion() {
-  fake::reset();
+  freshProcess();
   fake::setDrive(3, "MUSIC\\RAY");
   fake::addFile("C:\\MUSIC\\RAY\\SONG.RAY", kSong);
   fake::setStandardInput(" \r48\n\r");  // no, 48, yes
@@ -37,7 +38,7 @@ Outcome convert(long failingCall) {
   setUpConversion();
   fake::failCall(failingCall);
   Outcome outcome;
-  outcome.status = fake::run("SONG.RAY");
+  outcome.status = runProcess("SONG.RAY");
   outcome.console = fake::consoleOutput();
   outcome.mmlExists = fake::fileExists("C:\\MUSIC\\RAY\\SONG.mml");
   outcome.mml = fake::fileContents("C:\\MUSIC\\RAY\\SONG.mml");

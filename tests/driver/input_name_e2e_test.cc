@@ -2,6 +2,7 @@
 // temporary directory, with relative arguments only.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,14 +30,11 @@ const std::string kFailure = shiftJis("ascにコピーできませんでした(;
 const std::string kClosing = shiftJis("mmlファイルに書き込みました\n");
 
 // The tool sees the working directory as the system reports it, which is
-// where symbolic links are resolved. Kept short, so that every directory
-// below it fits what the converter can name.
+// where symbolic links are resolved.
 std::string newDirectory() {
   std::string directory = makeTemporaryDirectory();
   char resolved[PATH_MAX];
-  if (realpath(directory.c_str(), resolved) != nullptr && strlen(resolved) <= 40) return resolved;
-  char pattern[] = "/tmp/r2m-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || realpath(pattern, resolved) == nullptr) abort();
+  if (realpath(directory.c_str(), resolved) == nullptr) abort();
   return resolved;
 }
 
@@ -152,27 +150,132 @@ TEST(InputNameTool, PathsAreResolvedAndTheCopyLandsBesideTheSong) {
   }
 }
 
-TEST(InputNameTool, AnArgumentThatCannotBeResolvedIsAParseError) {
+// Paths as users have them: long names, folders whose names begin with a
+// dot, repeated separators.
+TEST(InputNameTool, PathsAsTheSystemHasThemAreConverted) {
+  const std::string longBase(196, 'm');
   struct Case {
     std::vector<std::string> directories;  // made below the temporary directory
-    const char* argument;
+    std::string argument;
+    std::string songDirectory;  // "" for none below the temporary directory
+    std::string name;
+    std::string copy;  // made beside the song, or ""
+    bool posixOnly;
   } cases[] = {
-      {{}, "ABCDEFGHI.RAY"},                                 // 13 characters
-      {{"LONGDIRNAME"}, "LONGDIRNAME/SONG.RAY"},             // a directory of more than 8
-      {{"sub"}, "sub//SONG.RAY"},                            // an empty component
-      {{"sub", ".sub"}, ".sub/../sub/SONG.RAY"},             // a directory that begins with "."
+      {{"Downloads"}, "Downloads/SONG.ASC", "Downloads", "SONG.ASC", "", false},
+      {{".cache", ".cache/x"}, ".cache/x/Hidden.RAY", ".cache/x", "Hidden.RAY", "Hidden.asc", false},
+      {{"songs"}, "songs//SONG.ASC", "songs", "SONG.ASC", "", false},
+      {{"..."}, ".../SONG.ASC", "...", "SONG.ASC", "", true},  // Windows drops trailing dots
+      {{}, "morning-song.asc", "", "morning-song.asc", "", false},
+      {{}, longBase + ".ray", "", longBase + ".ray", longBase + ".asc", false},
   };
   for (const Case& c : cases) {
+    if (c.posixOnly && toolIsWindows()) continue;
+    SCOPED_TRACE(c.argument.substr(0, 40));
     std::string top = newDirectory();
     for (const std::string& directory : c.directories) makeDirectory(top + "/" + directory);
-    writeFile(top + "/" + c.argument, kSong);
-    std::set<std::string> before = namesIn(top);
+    std::string songs = c.songDirectory.empty() ? top : top + "/" + c.songDirectory;
+    writeFile(songs + "/" + c.name, kSong);
     ToolRun run = runTool({"ray2mml", c.argument}, kAccept, top);
-    EXPECT_EQ(run.status, 2) << c.argument;
-    EXPECT_EQ(run.output, "parse error\r\n") << c.argument;
-    EXPECT_EQ(namesIn(top), before) << c.argument;
-    EXPECT_FALSE(pathExists(top + "/SONG.mml")) << c.argument;
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::string start = c.copy.empty() ? kReading : copyText(asDos(songs), c.name) + kReading;
+    EXPECT_TRUE(startsWith(run.output, start)) << run.output;
+    EXPECT_TRUE(endsWith(run.output, kClosing));
+    std::string base = c.name.substr(0, c.name.find('.'));
+    EXPECT_TRUE(startsWith(readFile(top + "/" + base + ".mml"), "P:T")) << base;
+    if (!c.copy.empty()) {
+      EXPECT_EQ(readFile(songs + "/" + c.copy), kSong);
+    }
   }
+}
+
+// A current directory of more than the home system's 63 characters.
+TEST(InputNameTool, ADeepCurrentDirectoryIsNoLimit) {
+  if (toolIsWindows()) GTEST_SKIP() << "Windows takes at most MAX_PATH characters";
+  std::string top = newDirectory();
+  std::string deep = top;
+  while (deep.size() < 300) {
+    deep += "/" + std::string(60, 'd');
+    makeDirectory(deep);
+  }
+  writeFile(deep + "/SONG.RAY", kSong);
+  ToolRun run = runTool({"ray2mml", "SONG.RAY"}, kAccept, deep);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(startsWith(run.output, copyText(asDos(deep), "SONG.RAY") + kReading)) << run.output;
+  EXPECT_EQ(readFile(deep + "/SONG.asc"), kSong);
+  EXPECT_TRUE(pathExists(deep + "/SONG.mml"));
+}
+
+// On POSIX a backslash is a byte of a name: x\S.ray is a file of its own
+// beside the folder x, and the copy of it must not land in x.
+TEST(InputNameTool, ABackslashIsPartOfTheName) {
+  if (toolIsWindows()) GTEST_SKIP() << "a backslash separates on Windows";
+  std::string top = newDirectory();
+  makeDirectory(top + "/x");
+  writeFile(top + "/x/S.ray", "Ray\n9 9\n070  96\n");
+  writeFile(top + "/x/S.asc", "the copy of x/S.ray\n");
+  writeFile(top + "/x\\S.ray", kSong);
+  ToolRun run = runTool({"ray2mml", "x\\S.ray"}, kAccept, top);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(startsWith(run.output, copyText(asDos(top), "x\\S.ray") + kReading)) << run.output;
+  EXPECT_EQ(readFile(top + "/x\\S.asc"), kSong);
+  EXPECT_EQ(readFile(top + "/x/S.asc"), "the copy of x/S.ray\n");
+  EXPECT_TRUE(pathExists(top + "/x\\S.mml"));
+}
+
+// The resolver reads lnk/../S.ray as text, S.ray beside lnk; the system
+// follows the link first and opens the S.ray beside its target. Only a copy
+// of the song being converted may become its backup.
+TEST(InputNameTool, TheBackupIsAlwaysOfTheSongBeingConverted) {
+  if (toolIsWindows()) GTEST_SKIP() << "symbolic links are POSIX's";
+  std::string top = newDirectory();
+  makeDirectory(top + "/a");
+  makeDirectory(top + "/b");
+  makeDirectory(top + "/b/c");
+  ASSERT_EQ(symlink("../b/c", (top + "/a/lnk").c_str()), 0);
+  writeFile(top + "/b/S.ray", "Ray\n1 2\n060  48\n");
+  writeFile(top + "/a/S.ray", "Ray other\n9 9\n070  96\n");
+  ToolRun run = runTool({"ray2mml", "lnk/../S.ray"}, kAccept, top + "/a");
+  std::string told = copyText(asDos(top + "/a"), "S.ray") + kFailure +
+                     crlf(top + "/a/S.ray: not the file being converted\n") + kReading;
+  EXPECT_TRUE(startsWith(run.output, told)) << run.output;
+  EXPECT_NE(run.output.find(shiftJis("初期音量   1\n")), std::string::npos);  // b/S.ray was read
+  EXPECT_FALSE(pathExists(top + "/a/S.asc"));
+  EXPECT_FALSE(pathExists(top + "/b/S.asc"));
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(InputNameTool, WhatTheSystemCannotNameIsAParseError) {
+  if (toolIsWindows()) GTEST_SKIP() << "the limits of ray2mml.exe are tested under wine";
+  // A directory longer than PATH_MAX: the current directory is nearly that
+  // long already, and the song lies one folder deeper. The system opens it
+  // by the relative path; the tool cannot name its directory.
+  std::string top = newDirectory();
+  int at = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(at, 0);
+  std::string relative;
+  size_t depth = top.size();
+  while (depth < PATH_MAX - 200) {
+    std::string component(200, 'p');
+    ASSERT_EQ(mkdirat(at, component.c_str(), 0777), 0);
+    int deeper = openat(at, component.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(deeper, 0);
+    close(at);
+    at = deeper;
+    relative += component + "/";
+    depth += 1 + component.size();
+  }
+  std::string last(250, 'q');
+  ASSERT_EQ(mkdirat(at, last.c_str(), 0777), 0);
+  int song = openat(at, (last + "/SONG.RAY").c_str(), O_WRONLY | O_CREAT, 0666);
+  ASSERT_GE(song, 0);
+  ASSERT_EQ(write(song, kSong.data(), kSong.size()), static_cast<ssize_t>(kSong.size()));
+  close(song);
+  close(at);
+
+  ToolRun run = runTool({"ray2mml", last + "/SONG.RAY"}, kAccept, top + "/" + relative);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "parse error\r\n");
 }
 
 TEST(InputNameTool, NamesThatLookLikeCommandsRunNothing) {

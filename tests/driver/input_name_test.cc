@@ -8,6 +8,7 @@
 #include "driver/input_name.h"
 #include "path/path_resolver.h"
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "support/sjis_text.h"
 
 namespace {
@@ -23,17 +24,22 @@ std::string copyText(const std::string& directory, const std::string& name) {
 
 // Drive C: at MUSIC\RAY with the song in it, drive A: at its root with one.
 void setUpDisks() {
-  fake::reset();
+  freshProcess();
   fake::setDrive(1, "");
   fake::setDrive(3, "MUSIC\\RAY");
   fake::addFile("C:\\MUSIC\\RAY\\SONG.RAY", kSong);
   fake::addFile("A:\\SONG.RAY", kSong);
 }
 
-// Runs the name checks on an already resolved name; -1 when they returned.
-int checkName(const std::string& directory, const std::string& name) {
+// Runs the name checks on an already resolved name, with the song opened
+// from the same place; -1 when they returned. On Windows the system names a
+// directory as it is shown.
+int checkName(const std::string& directory, const std::string& name, const std::string& systemDirectory = "") {
+  const std::string& system = systemDirectory.empty() ? directory : systemDirectory;
   snprintf(inputDir, sizeof inputDir, "%s", directory.c_str());
+  snprintf(inputSystemDir, sizeof inputSystemDir, "%s", system.c_str());
   snprintf(inputName, sizeof inputName, "%s", name.c_str());
+  inputOpen((system + name).c_str());
   return fake::runStage(checkInputName);
 }
 
@@ -44,7 +50,7 @@ TEST(InputName, MmlNamesAreRefusedBeforeAnythingIsRead) {
     setUpDisks();
     std::string path = std::string("C:\\MUSIC\\RAY\\") + name;
     fake::addFile(path.c_str(), kSong);
-    EXPECT_EQ(fake::run(name), 2) << name;
+    EXPECT_EQ(runProcess(name), 2) << name;
     EXPECT_EQ(fake::consoleOutput(), kRefusal) << name;
     EXPECT_EQ(fake::copyCount(), 0) << name;
   }
@@ -74,11 +80,50 @@ TEST(InputName, RayNamesAreCopiedBesideTheSong) {
     fake::addFile(source.c_str(), kSong);
     EXPECT_EQ(checkName(c.directory, c.name), -1) << c.name;
     EXPECT_EQ(fake::consoleOutput(), copyText(c.directory, c.name)) << c.name;
+    // On the screen before a copy that may be slow.
+    EXPECT_EQ(fake::consoleShownAtCopy(), copyText(c.directory, c.name)) << c.name;
     EXPECT_EQ(fake::copyCount(), 1) << c.name;
     EXPECT_EQ(fake::lastCopySource(), source) << c.name;
     EXPECT_EQ(fake::lastCopyDestination(), c.destination) << c.name;
     EXPECT_EQ(fake::fileContents(c.destination.c_str()), kSong) << c.name;
   }
+}
+
+TEST(InputName, OnPosixTheCopyIsMadeOnTheSystemsOwnPaths) {
+  struct Case {
+    std::string name;
+    std::string destination;
+  } cases[] = {
+      {"SONG.RAY", "/home/ann/SONG.asc"},
+      // A backslash is a byte of the name: the copy stays beside the song.
+      {"x\\S.ray", "/home/ann/x\\S.asc"},
+      {"morning-song.ray", "/home/ann/morning-song.asc"},
+  };
+  for (const Case& c : cases) {
+    freshProcess(fake::System::Posix);
+    fake::setDrive(3, "home/ann");
+    std::string source = "/home/ann/" + c.name;
+    fake::addFile(source.c_str(), kSong);
+    EXPECT_EQ(checkName("C:\\home\\ann\\", c.name, "/home/ann/"), -1) << c.name;
+    EXPECT_EQ(fake::consoleOutput(), copyText("C:\\home\\ann\\", c.name)) << c.name;
+    EXPECT_EQ(fake::lastCopySource(), source) << c.name;
+    EXPECT_EQ(fake::lastCopyDestination(), c.destination) << c.name;
+    EXPECT_EQ(fake::fileContents(c.destination.c_str()), kSong) << c.name;
+  }
+}
+
+TEST(InputName, OnlyTheSongBeingConvertedIsCopied) {
+  setUpDisks();
+  fake::addFile("C:\\MUSIC\\RAY\\OTHER.RAY", "Ray other\n");
+  inputOpen("C:\\MUSIC\\RAY\\OTHER.RAY");  // what the typed path led to
+  snprintf(inputDir, sizeof inputDir, "%s", "C:\\MUSIC\\RAY\\");
+  snprintf(inputSystemDir, sizeof inputSystemDir, "%s", "C:\\MUSIC\\RAY\\");
+  snprintf(inputName, sizeof inputName, "%s", "SONG.RAY");
+  EXPECT_EQ(fake::runStage(checkInputName), -1);
+  EXPECT_EQ(fake::consoleOutput(),
+            copyText("C:\\MUSIC\\RAY\\", "SONG.RAY") + shiftJis("ascにコピーできませんでした(;_;) ") +
+                crlf("C:\\MUSIC\\RAY\\SONG.RAY: not the file being converted\n"));
+  EXPECT_FALSE(fake::fileExists("C:\\MUSIC\\RAY\\SONG.ASC"));
 }
 
 TEST(InputName, OtherNamesPassSilently) {
@@ -102,7 +147,7 @@ TEST(InputName, AFailedCopyIsToldAndTheConversionGoesOn) {
   setUpDisks();
   fake::failCall(1, fake::Call::Copy);
   fake::setStandardInput("\r");
-  int status = fake::run("SONG.RAY");
+  int status = runProcess("SONG.RAY");
   EXPECT_TRUE(fake::faultHit());
   std::string expected = copyText("C:\\MUSIC\\RAY\\", "SONG.RAY") + failure + crlf("injected fault\n") +
                          shiftJis("データを読んでます\n");
@@ -115,11 +160,12 @@ TEST(InputName, AFailedCopyIsToldAndTheConversionGoesOn) {
 }
 
 TEST(InputName, AnArgumentThatCannotBeResolvedEndsTheRun) {
-  for (const char* argument : {"ABCDEFGHIJKLM", "X\\\\SONG.RAY"}) {
+  const std::string longName = std::string(256, 'N');
+  const std::string deep = std::string(250, 'D') + "\\SONG.RAY";  // beyond MAX_PATH from MUSIC\RAY
+  for (const std::string& argument : {longName, deep}) {
     setUpDisks();
-    fake::addFile("C:\\MUSIC\\RAY\\ABCDEFGHIJKLM", kSong);
-    fake::addFile("C:\\MUSIC\\RAY\\X\\SONG.RAY", kSong);
-    EXPECT_EQ(fake::run(argument), 2) << argument;
+    fake::addFile(("C:\\MUSIC\\RAY\\" + argument).c_str(), kSong);
+    EXPECT_EQ(runProcess(argument.c_str()), 2) << argument;
     EXPECT_EQ(fake::consoleOutput(), "parse error\r\n") << argument;
     EXPECT_EQ(fake::copyCount(), 0) << argument;
   }

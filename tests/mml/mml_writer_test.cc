@@ -12,6 +12,7 @@
 #include "mml/pitch_mapper.h"
 #include "path/path_resolver.h"
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "support/sjis_text.h"
 
@@ -23,7 +24,7 @@ struct Event {
 };
 
 void setUpTable(int16_t quarter, int16_t volume, int16_t tone, const std::vector<Event>& events) {
-  fake::reset();
+  freshProcess();
   snprintf(inputName, sizeof inputName, "%s", "SONG.ASC");
   eventTable.code[0] = volume;
   eventTable.duration[0] = tone;
@@ -205,7 +206,7 @@ TEST(OutputFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
   const std::string failure =
       shiftJis("書き出しファイルはSONG.mml \n\nmmlファイルに書き込めなかったみたい(;_;)\n");
   for (const Case& c : cases) {
-    fake::reset();
+    freshProcess();
     fake::addFile("SONG.ASC", std::string("Ray\n12 3 \n060  48\n128  24\n"));
     fake::setStandardInput("\r");
     switch (c.fault) {
@@ -218,7 +219,7 @@ TEST(OutputFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
       case Fault::FirstWrite: fake::failCall(1, fake::Call::OutputWrite); break;
       case Fault::Close: fake::failCall(1, fake::Call::OutputClose); break;
     }
-    EXPECT_EQ(fake::run("SONG.ASC"), 2) << c.what;
+    EXPECT_EQ(runProcess("SONG.ASC"), 2) << c.what;
     std::string output = fake::consoleOutput();
     ASSERT_GE(output.size(), failure.size()) << c.what;
     EXPECT_EQ(output.substr(output.size() - failure.size()), failure) << c.what;
@@ -233,10 +234,10 @@ TEST(OutputFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
 }
 
 TEST(OutputFile, AWholeRunEndsWithTheClosingMessage) {
-  fake::reset();
+  freshProcess();
   fake::addFile("SONG.ASC", std::string("Ray\n12 3 \n060  48\n"));
   fake::setStandardInput("\r");
-  EXPECT_EQ(fake::run("SONG.ASC"), 0);
+  EXPECT_EQ(runProcess("SONG.ASC"), 0);
   std::string closing = shiftJis("書き出しファイルはSONG.mml \n\nmmlファイルに書き込みました\n");
   std::string output = fake::consoleOutput();
   ASSERT_GE(output.size(), closing.size());

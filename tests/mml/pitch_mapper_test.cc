@@ -7,6 +7,7 @@
 
 #include "mml/pitch_mapper.h"
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "ray/event_table.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct Expected {
 // Fills entries 1 and up with the codes, derives, and gives every event's
 // octave and pitchClass.
 std::vector<Expected> derive(const std::vector<int16_t>& codes) {
-  fake::reset();
+  freshProcess();
   for (size_t i = 0; i < codes.size(); ++i) eventTable.code[i + 1] = codes[i];
   eventCount = static_cast<uint16_t>(codes.size() + 1);
   derivePitchAndOctave();
@@ -68,7 +69,7 @@ TEST(PitchAndOctave, NotesAndTheEntriesThatFollowThem) {
 }
 
 TEST(PitchAndOctave, WithoutEventsOnlyTheStartingOctaveIsSet) {
-  fake::reset();
+  freshProcess();
   eventTable.octave[1] = 99;
   eventTable.pitchClass[1] = 99;
   derivePitchAndOctave();
@@ -78,7 +79,7 @@ TEST(PitchAndOctave, WithoutEventsOnlyTheStartingOctaveIsSet) {
 }
 
 TEST(PitchAndOctave, AFullTableIsWalkedToItsLastEntry) {
-  fake::reset();
+  freshProcess();
   for (uint16_t i = 1; i < kMaxEvents; ++i) eventTable.code[i] = 128;
   eventTable.code[kMaxEvents - 2] = 127;
   eventCount = kMaxEvents;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "path/wildcard_matcher.h"
 
 TEST(WildcardMatcher, MatchesInOneForwardPass) {
@@ -42,10 +44,7 @@ TEST(WildcardMatcher, MatchesInOneForwardPass) {
       {"*?", "A?", 0},
       {"", "", 0},
       {"", "A", 1},
-      {"ABCDEFGHIJKL", "abcdefghijkl", 0},
-      {"ABCDEFGHIJKLM", "A", -1},
-      {"A", "ABCDEFGHIJKLM", -1},
-      {"ABCDEFGHIJKLM", "ABCDEFGHIJKLM", -1},
+      {"ABCDEFGHIJKLM", "abcdefghijklm", 0},  // longer than the home system's names
       {"[a]", "[A]", 0},  // only letters fold
       {"@", "`", 1},
       {"\x83\x65.RAY", "\x83\x65.ray", 0},      // テ.RAY and テ.ray
@@ -63,5 +62,26 @@ TEST(WildcardMatcher, MatchesInOneForwardPass) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(matchWildcard(c.pattern, c.name), c.result) << '"' << c.pattern << "\" \"" << c.name << '"';
+  }
+}
+
+TEST(WildcardMatcher, TakesNamesAsLongAsAFileNameMayBe) {
+  const std::string base251(251, 'n');
+  const std::string name255 = base251 + ".RAY";
+  const std::string name256 = base251 + "x.RAY";
+  struct Case {
+    std::string pattern;
+    std::string name;
+    int16_t result;
+  } cases[] = {
+      {"*.ray", name255, 0},
+      {"*.mml", name255, 1},
+      {name255, name255, 0},
+      {"*.ray", name256, -1},  // nothing is compared
+      {name256, "A", -1},
+      {name256, name256, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(matchWildcard(c.pattern.c_str(), c.name.c_str()), c.result) << c.pattern.size() << " " << c.name.size();
   }
 }

@@ -22,8 +22,11 @@ struct Copied {
   std::string why;
 };
 
-Copied copy(const std::string& source, const std::string& destination) {
-  char why[256] = "(untouched)";
+// Copies with song opened as the file being converted, as the converter
+// opens it before the copy; by default that is the source.
+Copied copy(const std::string& source, const std::string& destination, const std::string& song = "") {
+  inputOpen((song.empty() ? source : song).c_str());
+  char why[512] = "(untouched)";
   bool ok = copyFile(source.c_str(), destination.c_str(), why, sizeof why);
   return {ok, why};
 }
@@ -59,6 +62,10 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
   std::string scratch = makeScratchDirectory();
   writeBytes(scratch + "\\SONG.RAY", kSong);
   makeDirectory(scratch + "\\ADIR.asc");
+  // An older copy that may not be replaced must come through as it was.
+  const std::string older = "an older copy";
+  writeBytes(scratch + "\\KEPT.asc", older);
+  SetFileAttributesA((scratch + "\\KEPT.asc").c_str(), FILE_ATTRIBUTE_READONLY);
   struct Case {
     const char* what;
     std::string source;
@@ -68,6 +75,7 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
       {"no song", scratch + "\\NOSUCH.RAY", scratch + "\\NOSUCH.asc", scratch + "\\NOSUCH.RAY"},
       {"no such directory", scratch + "\\SONG.RAY", scratch + "\\NOSUCH\\SONG.asc", scratch + "\\NOSUCH\\SONG.asc"},
       {"a directory in the way", scratch + "\\SONG.RAY", scratch + "\\ADIR.asc", scratch + "\\ADIR.asc"},
+      {"a read-only older copy", scratch + "\\SONG.RAY", scratch + "\\KEPT.asc", scratch + "\\KEPT.asc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,7 +85,22 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
     EXPECT_EQ(copied.why.substr(0, c.named.size() + 2), c.named + ": ");
     EXPECT_EQ(copied.why.find_first_of("\r\n"), std::string::npos) << copied.why;
   }
-  EXPECT_EQ(namesIn(scratch), "ADIR.asc SONG.RAY");
+  // No temporary file is left behind.
+  EXPECT_EQ(namesIn(scratch), "ADIR.asc KEPT.asc SONG.RAY");
+  EXPECT_EQ(readBytes(scratch + "\\KEPT.asc"), older);
+  SetFileAttributesA((scratch + "\\KEPT.asc").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The path the copy is formed from is text; only the very file that is
+// being converted may become its backup.
+TEST(Win32Copy, OnlyTheSongBeingConvertedIsCopied) {
+  std::string scratch = makeScratchDirectory();
+  writeBytes(scratch + "\\SONG.RAY", kSong);
+  writeBytes(scratch + "\\OTHER.RAY", kSong);  // the same bytes, not the same file
+  Copied copied = copy(scratch + "\\OTHER.RAY", scratch + "\\OTHER.asc", scratch + "\\SONG.RAY");
+  EXPECT_FALSE(copied.ok);
+  EXPECT_EQ(copied.why, scratch + "\\OTHER.RAY: not the file being converted");
+  EXPECT_EQ(namesIn(scratch), "OTHER.RAY SONG.RAY");
 }
 
 TEST(Win32Copy, AReasonThatDoesNotFitIsCutAndTerminated) {
@@ -85,6 +108,7 @@ TEST(Win32Copy, AReasonThatDoesNotFitIsCutAndTerminated) {
   char why[12];
   memset(why, '#', sizeof why);
   std::string missing = scratch + "\\NOSUCH.RAY";
+  inputOpen(missing.c_str());
   EXPECT_FALSE(copyFile(missing.c_str(), (scratch + "\\NOSUCH.asc").c_str(), why, sizeof why));
   EXPECT_EQ(std::string(why), missing.substr(0, sizeof why - 1));
 }

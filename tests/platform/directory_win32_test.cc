@@ -16,11 +16,12 @@ namespace {
 
 int driveOf(const std::string& path) { return (path[0] & ~0x20) - 'A' + 1; }
 
-// The current directory the platform reports for the drive of path.
-std::string reported(const std::string& path) {
-  char area[kCurrentDirectorySize];
+// The current directory the platform reports for the drive of path, in an
+// area of size bytes.
+std::string reported(const std::string& path, size_t size = kPathBufferSize) {
+  static char area[kPathBufferSize];
   memset(area, '#', sizeof area);
-  if (!getCurrentDirectory(driveOf(path), area)) return "(failed)";
+  if (!getCurrentDirectory(driveOf(path), area, size)) return "(failed)";
   return area;
 }
 
@@ -45,21 +46,17 @@ TEST(Win32Directory, TheCurrentDirectoryComesWithoutDriveAndLeadingBackslash) {
   }
 }
 
-TEST(Win32Directory, ADirectoryOfMoreThan63CharactersIsRefused) {
+TEST(Win32Directory, ALongCurrentDirectoryIsReportedWholeWhereItFits) {
   std::string scratch = makeScratchDirectory();
-  size_t used = scratch.size() - 3 + 1;  // behind "X:\", with the "\" to come
-  if (used + 2 > kCurrentDirectorySize - 1) GTEST_SKIP() << "the temporary directory is too deep";
-  std::string fits = scratch + "\\" + std::string(kCurrentDirectorySize - 1 - used, 'f');
-  std::string tooLong = scratch + "\\" + std::string(kCurrentDirectorySize - used, 'g');
-  makeDirectory(fits);
-  makeDirectory(tooLong);
-  {
-    CurrentDirectory current(fits);
-    EXPECT_EQ(reported(fits), fits.substr(3));
-    EXPECT_EQ(reported(fits).size(), kCurrentDirectorySize - 1);
-  }
-  CurrentDirectory current(tooLong);
-  EXPECT_EQ(reported(tooLong), "(failed)");
+  size_t used = scratch.size() + 1;  // with the "\" to come
+  if (used + 150 > MAX_PATH - 1) GTEST_SKIP() << "the temporary directory is too deep";
+  std::string deep = scratch + "\\" + std::string(150, 'f');
+  makeDirectory(deep);
+  CurrentDirectory current(deep);
+  std::string relative = deep.substr(3);
+  EXPECT_EQ(reported(deep), relative);
+  EXPECT_EQ(reported(deep, relative.size() + 1), relative);
+  EXPECT_EQ(reported(deep, relative.size()), "(failed)");  // refused, never cut
 }
 
 TEST(Win32Directory, ADriveThatDoesNotExistHasNoCurrentDirectory) {
@@ -69,9 +66,9 @@ TEST(Win32Directory, ADriveThatDoesNotExistHasNoCurrentDirectory) {
     if ((drives & (1u << (drive - 1))) == 0) missing = drive;
   }
   ASSERT_NE(missing, 0);
-  char area[kCurrentDirectorySize];
+  static char area[kPathBufferSize];
   for (int drive : {missing, 0, 27, -1}) {
-    EXPECT_FALSE(getCurrentDirectory(drive, area)) << drive;
+    EXPECT_FALSE(getCurrentDirectory(drive, area, sizeof area)) << drive;
   }
 }
 
@@ -131,14 +128,17 @@ TEST(Win32Directory, TheResolverWorksOnTheRealDrives) {
       {here + "SONG.RAY", 0, here, "SONG.RAY"},
       {drive + "SONG.RAY", 0, here, "SONG.RAY"},  // the drive's own current directory
       {"", 0, here, "*.*"},
+      {"Downloads\\morning-song.asc", 0, here + "Downloads\\", "morning-song.asc"},
+      {".cache\\\\x\\Hidden.RAY", 0, here + ".cache\\x\\", "Hidden.RAY"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
-    char directory[kMaxDirLength + 1] = {};
-    char name[kMaxNameLength + 2] = {};
-    ASSERT_LE(c.directory.size(), static_cast<size_t>(kMaxDirLength));
-    EXPECT_EQ(resolvePath(directory, name, c.argument.c_str()), c.result);
+    static char directory[kPathBufferSize];
+    static char systemDirectory[kPathBufferSize];
+    static char name[kMaxNameLength + 2];
+    EXPECT_EQ(resolvePath(directory, systemDirectory, name, c.argument.c_str()), c.result);
     EXPECT_EQ(std::string(directory), c.directory);
+    EXPECT_EQ(std::string(systemDirectory), c.directory);  // Windows names it as it is shown
     EXPECT_EQ(std::string(name), c.name);
   }
 }

@@ -1,6 +1,7 @@
 // The MML file of the POSIX platform on the real file system: an old file of
 // that name ends up holding exactly the new bytes, whatever it held before.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,23 @@ TEST(PosixOutputFile, ADeviceIsWrittenWithoutBeingCut) {
   struct stat status;
   ASSERT_EQ(stat("/dev/null", &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST(PosixOutputFile, AFifoIsWrittenOnlyWhenSomebodyReadsIt) {
+  std::string path = makeTemporaryDirectory() + "/SONG.mml";
+  ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+  alarm(10);  // an opening that waits fails the test instead of hanging it
+  EXPECT_FALSE(outputCreate(path.c_str()));
+  EXPECT_FALSE(outputClose());
+
+  int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(writeOutput(path, kText));
+  alarm(0);
+  char got[64] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), static_cast<ssize_t>(kText.size()));
+  EXPECT_EQ(std::string(got), kText);
+  close(reader);
 }
 
 TEST(PosixOutputFile, AFailedWriteIsReportedAtTheClose) {

@@ -277,6 +277,34 @@ TEST(WindowsTool, ResolvesPathsOnTheDrivesWineGives) {
   }
 }
 
+// The folder where every downloaded song lands, with a name longer than
+// the home system's twelve characters.
+TEST(WindowsTool, ConvertsASongInTheUsersDownloadsFolder) {
+  std::string users = std::string(RAY2MML_WINE_PREFIX) + "/drive_c/users";
+  std::string user;
+  DIR* listing = opendir(users.c_str());
+  ASSERT_NE(listing, nullptr);
+  while (dirent* entry = readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != ".." && name != "Public") user = name;
+  }
+  closedir(listing);
+  ASSERT_FALSE(user.empty());
+  std::string downloads = users + "/" + user + "/Downloads";
+  mkdir(downloads.c_str(), 0777);
+  writeFile(downloads + "/morning-song.asc", example("examples/MORNING.ASC"));
+  std::string directory = makeTemporaryDirectory();
+  ToolRun run =
+      runWindowsTool({"ray2mml", "C:\\users\\" + user + "\\Downloads\\morning-song.asc"}, "\r", directory);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(shiftJis("書き出しファイルはmorning-song.mml \n")), std::string::npos) << run.output;
+  std::string posixDirectory = makeTemporaryDirectory();
+  writeFile(posixDirectory + "/morning-song.asc", example("examples/MORNING.ASC"));
+  runPosixTool({"ray2mml", "morning-song.asc"}, "\r", posixDirectory);
+  EXPECT_EQ(readFile(directory + "/morning-song.mml"), readFile(posixDirectory + "/morning-song.mml"));
+  unlink((downloads + "/morning-song.asc").c_str());
+}
+
 // "&", "^" and "%" are legal in Windows names; through cmd.exe they would
 // split, escape or expand the command.
 TEST(WindowsTool, TheCopyOfANameFullOfCommandCharactersIsMadeAsItIs) {

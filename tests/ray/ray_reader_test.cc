@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/fake_platform.h"
+#include "support/converter_process.h"
 #include "platform/platform.h"
 #include "ray/event_table.h"
 #include "ray/number_conversion.h"
@@ -16,7 +17,7 @@ namespace {
 // Opens, checks and reads a song as the driver does. Gives -1 when the
 // reading returned, else the exit status with which it ended.
 int readSong(const std::string& bytes) {
-  fake::reset();
+  freshProcess();
   fake::addFile("SONG.RAY", bytes);
   return fake::runStage([] {
     inputOpen("SONG.RAY");
@@ -246,7 +247,7 @@ TEST(ReadErrors, ASongCutShortIsNotTakenForTheWholeSong) {
   std::string song = kHeader;
   while (song.size() < 6000) song += "060 048\n";
   for (long failing : {1L, 2L}) {
-    fake::reset();
+    freshProcess();
     fake::addFile("SONG.RAY", song);
     fake::failCall(failing, fake::Call::InputRead);
     int status = fake::runStage([] {

@@ -1,5 +1,6 @@
 #include "support/run_tool.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +10,9 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -68,19 +71,42 @@ constexpr Tool kToolUnderTest = Tool::Posix;
 [[noreturn]] void execWindowsTool(const std::vector<std::string>&) { _exit(127); }
 #endif
 
-[[noreturn]] void execPosixTool(const std::vector<std::string>& arguments) {
+[[noreturn]] void execPosixTool(const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& wrapper) {
+  std::vector<std::string> words = arguments;
+  if (!wrapper.empty()) {
+    words = wrapper;
+    words.push_back(RAY2MML_BINARY);
+    words.insert(words.end(), arguments.begin() + 1, arguments.end());
+  }
   std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  execv(RAY2MML_BINARY, argv.data());
+  if (wrapper.empty()) execv(RAY2MML_BINARY, argv.data());
+  execvp(argv[0], argv.data());
   _exit(127);
+}
+
+// Enters a directory, one component at a time when its path is too long
+// for a single call.
+bool changeDirectory(const std::string& path) {
+  if (chdir(path.c_str()) == 0) return true;
+  if (errno != ENAMETOOLONG || path.empty() || path[0] != '/' || chdir("/") != 0) return false;
+  for (size_t at = 1; at < path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    if (end > at && chdir(path.substr(at, end - at).c_str()) != 0) return false;
+    at = end + 1;
+  }
+  return true;
 }
 
 // The user the tool runs as, or -1 for this process's own.
 int toolUser = -1;
 
-ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const std::string& input,
-                  const std::string& directory) {
+StartedTool startToolOf(Tool tool, const std::vector<std::string>& arguments, const std::string& input,
+                        const std::string& directory, const std::vector<std::string>& wrapper,
+                        bool ownGroup) {
   int toChild[2], fromChild[2], errorsFromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(errorsFromChild) != 0) abort();
   pid_t child = fork();
@@ -92,7 +118,8 @@ ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const st
                            errorsFromChild[0], errorsFromChild[1]}) {
       close(descriptor);
     }
-    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (ownGroup) setpgid(0, 0);
+    if (!changeDirectory(directory)) _exit(126);
     if (toolUser >= 0) {
       uid_t user = static_cast<uid_t>(toolUser);
       if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(125);
@@ -103,8 +130,9 @@ ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const st
     setenv("LANG", "C", 1);
     alarm(30);  // a tool that waits forever must not hang the tests
     if (tool == Tool::Windows) execWindowsTool(arguments);
-    execPosixTool(arguments);
+    execPosixTool(arguments, wrapper);
   }
+  if (ownGroup) setpgid(child, child);
   close(toChild[0]);
   close(fromChild[1]);
   close(errorsFromChild[1]);
@@ -115,17 +143,51 @@ ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const st
     (void)ignored;
   }
   close(toChild[1]);
+  return {child, fromChild[0], errorsFromChild[0]};
+}
+
+void noteStatus(int status, ToolRun* run) {
+  if (WIFEXITED(status)) run->status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run->signal = WTERMSIG(status);
+}
+
+ToolRun runToolOf(Tool tool, const std::vector<std::string>& arguments, const std::string& input,
+                  const std::string& directory) {
+  StartedTool started = startToolOf(tool, arguments, input, directory, {}, false);
   ToolRun run;
-  run.output = drain(fromChild[0]);
-  run.errors = drain(errorsFromChild[0]);
-  close(fromChild[0]);
-  close(errorsFromChild[0]);
+  run.output = drain(started.output);
+  run.errors = drain(started.errors);
+  close(started.output);
+  close(started.errors);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(started.child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  noteStatus(status, &run);
   return run;
+}
+
+// Appends what the pipes have to give within the time, up to one block
+// each; false when neither had anything. A pipe at its end is closed, and
+// set to -1, which poll passes over.
+bool gather(StartedTool* tool, ToolRun* run, int milliseconds) {
+  int* pipes[2] = {&tool->output, &tool->errors};
+  std::string* into[2] = {&run->output, &run->errors};
+  struct pollfd ready[2] = {{*pipes[0], POLLIN, 0}, {*pipes[1], POLLIN, 0}};
+  if (poll(ready, 2, milliseconds) <= 0) return false;
+  bool got = false;
+  for (int i = 0; i < 2; ++i) {
+    if (ready[i].fd < 0 || (ready[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    char block[4096];
+    ssize_t length = read(ready[i].fd, block, sizeof block);
+    if (length > 0) {
+      into[i]->append(block, static_cast<size_t>(length));
+      got = true;
+    } else if (length == 0 || errno != EINTR) {
+      close(*pipes[i]);
+      *pipes[i] = -1;
+    }
+  }
+  return got;
 }
 
 }  // namespace
@@ -143,6 +205,40 @@ ToolRun runPosixTool(const std::vector<std::string>& arguments, const std::strin
 ToolRun runWindowsTool(const std::vector<std::string>& arguments, const std::string& input,
                        const std::string& directory) {
   return runToolOf(Tool::Windows, arguments, input, directory);
+}
+
+StartedTool startTool(const std::vector<std::string>& arguments, const std::string& input,
+                      const std::string& directory, const std::vector<std::string>& wrapper) {
+  return startToolOf(kToolUnderTest, arguments, input, directory, wrapper, true);
+}
+
+ToolRun finishTool(StartedTool* tool, int milliseconds) {
+  ToolRun run;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  int status = 0;
+  for (;;) {
+    pid_t ended = waitpid(tool->child, &status, WNOHANG);
+    if (ended == tool->child) break;
+    if (ended < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(-tool->child, SIGKILL);
+      while (waitpid(tool->child, &status, 0) < 0 && errno == EINTR) {
+      }
+      run.timedOut = true;
+      break;
+    }
+    gather(tool, &run, 10);
+  }
+  // What is still in the pipes; a process it left behind may hold them
+  // open, so this waits a little only.
+  while ((tool->output >= 0 || tool->errors >= 0) && gather(tool, &run, 100)) {
+  }
+  for (int* pipe : {&tool->output, &tool->errors}) {
+    if (*pipe >= 0) close(*pipe);
+    *pipe = -1;
+  }
+  noteStatus(status, &run);
+  return run;
 }
 
 void execWindowsToolHere(const std::vector<std::string>& arguments) { execWindowsTool(arguments); }
@@ -178,6 +274,21 @@ std::string readFile(const std::string& path) {
 bool pathExists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;
+}
+
+std::string sortedNamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return "(no directory)";
+  while (dirent* entry = readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
+  return joined;
 }
 
 void runToolAsUser(int user) { toolUser = user; }

@@ -2,6 +2,8 @@
 // from outside: standard input from a string, standard output caught whole.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -10,10 +12,11 @@ struct ToolRun {
   int signal = 0;       // the signal that ended it, or 0
   std::string output;   // standard output, byte for byte
   std::string errors;   // standard error
+  bool timedOut = false;  // finishTool gave up waiting and killed it
 };
 
 // arguments[0] is the program's name as the tool sees it. The tool runs in
-// directory, with the environment's LANG and LC_* replaced by C.
+// directory (of any length), with the environment's LANG and LC_* replaced by C.
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input,
                 const std::string& directory);
 
@@ -24,6 +27,22 @@ ToolRun runPosixTool(const std::vector<std::string>& arguments, const std::strin
                      const std::string& directory);
 ToolRun runWindowsTool(const std::vector<std::string>& arguments, const std::string& input,
                        const std::string& directory);
+
+// The tool under test started as runTool starts it, without waiting for it:
+// its standard input written and closed, in a process group of its own.
+// With a wrapper (a command and its arguments, a tracer say), the POSIX tool
+// is started by that command, its own path as its name.
+struct StartedTool {
+  pid_t child = -1;  // the tool, or the wrapper
+  int output = -1;
+  int errors = -1;
+};
+StartedTool startTool(const std::vector<std::string>& arguments, const std::string& input,
+                      const std::string& directory, const std::vector<std::string>& wrapper = {});
+
+// Gathers what a started tool writes until it ends, for at most the time
+// given: then it is killed, with whatever it started, and timedOut is set.
+ToolRun finishTool(StartedTool* tool, int milliseconds);
 
 // Turns a child just forked, its standard streams set, into ray2mml.exe
 // under wine with these arguments.
@@ -48,3 +67,5 @@ std::string makeTemporaryDirectory();
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
+// The names in a directory, "." and ".." left out, sorted, between blanks.
+std::string sortedNamesIn(const std::string& directory);

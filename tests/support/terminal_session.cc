@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,10 +35,42 @@ void noteEnd(TerminalSession* session, int status) {
   if (WIFSIGNALED(status)) session->result.signal = WTERMSIG(status);
 }
 
+[[noreturn]] void execTool(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  alarm(60);  // a tool left waiting for a key must not outlive the tests
+  execv(RAY2MML_BINARY, argv.data());
+  _exit(127);
+}
+
+// What a shell with job control does for a command: a process group of its
+// own, made the terminal's foreground before the tool runs, and a wait for
+// its end, which the shell then passes on as its own.
+[[noreturn]] void runAsJob(const std::vector<std::string>& arguments) {
+  pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);  // a background group may take the terminal so
+    tcsetpgrp(0, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    execTool(arguments);
+  }
+  setpgid(job, job);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    signal(WTERMSIG(status), SIG_DFL);
+    raise(WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+
 }  // namespace
 
 bool startOnTerminal(TerminalSession* session, const std::vector<std::string>& arguments,
-                     const std::string& directory, const std::string& locale) {
+                     const std::string& directory, const std::string& locale, const TerminalStart& start) {
   pid_t child = forkpty(&session->master, nullptr, nullptr, nullptr);
   if (child < 0) return false;
   if (child == 0) {
@@ -46,16 +79,31 @@ bool startOnTerminal(TerminalSession* session, const std::vector<std::string>& a
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     setenv("LANG", locale.c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    alarm(60);  // a tool left waiting for a key must not outlive the tests
-    execv(RAY2MML_BINARY, argv.data());
-    _exit(127);
+    if (start.prepare != nullptr) start.prepare();
+    if (start.asJob) runAsJob(arguments);
+    execTool(arguments);
   }
   session->child = child;
   session->slave = open(ptsname(session->master), O_RDWR | O_NOCTTY);
   return session->slave >= 0;
+}
+
+pid_t toolProcess(TerminalSession* session) {
+  if (session->job > 0) return session->job;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMilliseconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    // The master side tells the terminal's foreground group to anybody.
+    pid_t foreground = -1;
+    if (ioctl(session->master, TIOCGPGRP, &foreground) == 0 && foreground > 0) {
+      if (foreground != session->child) {
+        session->job = foreground;
+        return foreground;
+      }
+    }
+    if (!stillRunning(session)) return -1;
+    usleep(5000);
+  }
+  return -1;
 }
 
 size_t waitForScreen(TerminalSession* session, const std::string& text, size_t from) {
@@ -104,6 +152,7 @@ struct termios terminalSettings(const TerminalSession& session) {
 }
 
 void closeTerminal(TerminalSession* session) {
+  if (session->job > 0) kill(-session->job, SIGKILL);
   if (session->child > 0 && stillRunning(session)) {
     kill(session->child, SIGKILL);
     int status = 0;

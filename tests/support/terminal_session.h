@@ -12,7 +12,8 @@
 #include "support/run_tool.h"
 
 struct TerminalSession {
-  pid_t child = -1;
+  pid_t child = -1;    // the tool, or the parent of its job
+  pid_t job = -1;      // the tool started as a job, once seen
   int master = -1;
   int slave = -1;      // kept open, so the settings outlive the tool
   std::string screen;  // every byte the terminal has shown so far
@@ -20,10 +21,27 @@ struct TerminalSession {
   ToolRun result;
 };
 
+// What a test may arrange before the tool starts.
+struct TerminalStart {
+  // Runs in the child on the terminal just before the tool starts, to leave
+  // the terminal or standard input as another program might have.
+  void (*prepare)() = nullptr;
+  // Starts the tool as a job-controlling shell does: in a process group of
+  // its own, the terminal's foreground, under a parent in the terminal's
+  // session that waits for it. Only then does a stop really stop it; a stop
+  // of the session's leader itself is dropped, as nobody could continue it.
+  bool asJob = false;
+};
+
 // Starts the tool in directory on a new terminal with LANG set to locale
 // (LC_ALL, LC_CTYPE and LANGUAGE unset). False when no terminal could be made.
 bool startOnTerminal(TerminalSession* session, const std::vector<std::string>& arguments,
-                     const std::string& directory, const std::string& locale);
+                     const std::string& directory, const std::string& locale,
+                     const TerminalStart& start = TerminalStart());
+
+// The tool's own process: the child, or the job once it is the terminal's
+// foreground (waited for a few seconds at most); -1 when it does not show.
+pid_t toolProcess(TerminalSession* session);
 
 // Reads what the terminal shows until text appears at or after from, for at
 // most a few seconds. Gives the position where it begins, or npos.

@@ -1,0 +1,8 @@
+// The one thing the path code knows of Shift_JIS: which bytes begin a
+// double-byte character. The byte after such a lead byte is its second
+// half, whatever its value, even 5Ch ("\").
+#pragma once
+
+inline bool isShiftJisLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}

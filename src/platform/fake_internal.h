@@ -1,0 +1,54 @@
+// What the memory platform's files share among themselves: the entries of
+// its file system, the paths of the system it plays, and the fault counter.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/fake_platform.h"
+#include "platform/platform.h"
+
+namespace fake {
+
+constexpr int kMaxEntries = 32;
+
+struct Entry {
+  bool used;
+  bool directory;
+  bool readOnly;
+  char path[kPathBufferSize];  // absolute, as the system played names it
+  size_t size;
+  unsigned char bytes[kFileCapacity];
+};
+
+extern Entry entries[kMaxEntries];
+
+// The system being played, and the drives it has: their current directories
+// without root, in the system's own separators.
+constexpr int kDriveCount = 26;
+extern System playedSystem;
+extern bool driveExists[kDriveCount + 1];
+extern char driveDirectory[kDriveCount + 1][kPathBufferSize];
+extern int currentDrive;  // counted from 1
+
+// A path as the played system takes it, made absolute; false when it names
+// no drive or leads above a root.
+bool absolutePath(const char* path, char* out);
+
+// The entry of a path, or -1; entryFor makes it when missing (-1 when the
+// table is full).
+int findPath(const char* path);
+int entryFor(const char* path);
+bool isRootPath(const char* absolute);
+
+// Counts the call; true when it is the one failCall() named.
+bool faulty(Call kind);
+
+// The files' own part of a new run and of reset().
+extern int openInput;
+void resetFiles();
+void resetConsole();
+void restartConsole();  // what a new process finds: nothing written, the terminal as it was
+void resetCopies();
+size_t consoleLengthShown();  // bytes that have reached the console so far
+
+}  // namespace fake

@@ -1,0 +1,65 @@
+// The console in the page: a terminal emulator that the page hands to the
+// module as Module.pageTerminal (web/src/page_terminal.js). The converter's
+// texts go to it in UTF-8, as to a UTF-8 terminal, every line feed as
+// CR LF; keys and typed lines come from it. While the converter waits for
+// one, the module is suspended (Asyncify) and the page goes on running.
+
+#include <emscripten.h>
+
+#include "platform/line_ending.h"
+#include "platform/line_reading.h"
+#include "platform/platform.h"
+
+// The page's side, declared at file scope as the macros need.
+
+// The bytes are copied out: the terminal shows them later, and the buffer
+// is filled again meanwhile.
+EM_JS(void, showOnTerminal, (const char* bytes, size_t length), {
+  Module.pageTerminal.show(HEAPU8.slice(bytes, bytes + length));
+});
+
+EM_JS(void, setTerminalKeysRaw, (int raw), {
+  Module.pageTerminal.setKeysRaw(raw != 0);
+});
+
+// A byte (0 to 255) as the terminal delivers it: raw keys during a choice,
+// the bytes of an edited line otherwise; -1 once its input has ended.
+EM_ASYNC_JS(int, awaitTerminalByte, (), {
+  return await Module.pageTerminal.nextByte();
+});
+
+namespace {
+
+bool toTerminal(const char* bytes, size_t length) {
+  showOnTerminal(bytes, length);
+  return true;
+}
+
+int typedByte() { return awaitTerminalByte(); }
+
+CrLfBuffer standardOutput = {{}, 0, toTerminal, false};
+
+}  // namespace
+
+// A UTF-8 terminal takes the own texts as they are kept.
+bool consoleTakesUtf8() { return true; }
+
+void consoleWrite(const char* bytes, size_t length, bool) {
+  crlfPut(&standardOutput, bytes, length);
+}
+
+bool consoleFlush() { return crlfFlush(&standardOutput); }
+
+void consoleBeginKeys() { setTerminalKeysRaw(1); }
+
+void consoleEndKeys() { setTerminalKeysRaw(0); }
+
+int consoleReadKey() {
+  consoleFlush();
+  return typedByte();
+}
+
+int consoleReadLine(char* buffer, int size) {
+  consoleFlush();
+  return readLineBytes(typedByte, buffer, size);
+}

@@ -1,0 +1,24 @@
+// Start and end of a run in the page. Every conversion has a module
+// instance of its own, as every run on a system has a process of its own:
+// its tables start zero-filled and its in-memory files hold only the song.
+// The end of a run is the end of that instance, whose exit status the page
+// receives; the page then drops it and stays ready for the next song.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+// The page opens no descriptors of its own before the converter runs. It
+// gives the run the file mask a shell gives a process: emscripten starts
+// with 0777, and the .asc copy, which takes its permissions from the mask,
+// would be made unreadable.
+void platformStart() { umask(022); }
+
+void platformExit(int status) {
+  consoleEndKeys();
+  consoleFlush();  // the page's terminal takes every byte
+  outputClose();
+  std::exit(status);
+}

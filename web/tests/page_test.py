@@ -1,0 +1,319 @@
+"""The web edition in a real browser, held against the POSIX build: the same
+song and keys must give the same screen and the same MML file.
+
+Run with Debian's Python (selenium): /usr/bin/python3 web/tests/page_test.py
+RAY2MML_PAGE (the built page's folder), RAY2MML_BINARY (the POSIX build) and
+RAY2MML_ARTIFACTS (where the screenshot goes) default to the preset folders.
+"""
+
+import functools
+import http.server
+import os
+import re
+import shutil
+import sys
+import tempfile
+import threading
+import unittest
+import urllib.parse
+
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Page, start_browser  # noqa: E402
+from posix_terminal import TerminalRun  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PAGE = os.environ.get("RAY2MML_PAGE", os.path.join(ROOT, "build-web", "page"))
+BINARY = os.environ.get("RAY2MML_BINARY", os.path.join(ROOT, "build", "ray2mml"))
+ARTIFACTS = os.environ.get("RAY2MML_ARTIFACTS", os.path.join(ROOT, "build-web", "artifacts"))
+SLOWSONG = os.path.join(ROOT, "examples", "SLOWSONG.ASC")
+MORNING = os.path.join(ROOT, "examples", "MORNING.ASC")
+
+CHOICE = "は　い"
+PROMPTS_END = "保証できません"
+WRITTEN = "mmlファイルに書き込みました"
+
+
+def read(path):
+    with open(path, "rb") as song:
+        return song.read()
+
+
+def page_url():
+    return "file://" + urllib.parse.quote(os.path.abspath(os.path.join(PAGE, "index.html")))
+
+
+def posix_slowsong_at_48():
+    """SLOWSONG.ASC on the POSIX build: Space and Return (No), 48, Return."""
+    run = TerminalRun(BINARY, SLOWSONG)
+    seen = run.wait_for(CHOICE)
+    run.type_keys(b" \r")
+    seen = run.wait_for(PROMPTS_END, seen)
+    run.type_keys(b"48\r")
+    run.wait_for(CHOICE, seen)
+    run.type_keys(b"\r")
+    assert run.finish() == 0, run.output
+    return run
+
+
+def posix_accepted(path, name=None):
+    """A song on the POSIX build, its estimate accepted with Return."""
+    run = TerminalRun(BINARY, path, name)
+    run.wait_for(CHOICE)
+    run.type_keys(b"\r")
+    assert run.finish() == 0, run.output
+    return run
+
+
+def posix_without_keys(path):
+    run = TerminalRun(BINARY, path)
+    run.finish()
+    return run
+
+
+def events_of(song):
+    """The codes of a song's notes and rests, in order."""
+    codes = []
+    for line in song.decode("ascii").splitlines()[2:]:
+        code = int(line[:3])
+        if code <= 128:
+            codes.append(code)
+    return codes
+
+
+def quarters_of(mml):
+    """The length of each note and rest of an MML file's song line, in quarters."""
+    song_line = mml.decode("ascii").split("\r\n")[1]
+    quarters = []
+    for length, dot in re.findall(r"(?:[A-G]\+?|R)(\d*)(\.?)", song_line):
+        value = 4 / int(length or 4)
+        quarters.append(value * 1.5 if dot else value)
+    return quarters
+
+
+class QuietFiles(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+class WebEdition(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.driver = start_browser()
+        cls.scratch = tempfile.mkdtemp(prefix="ray2mml-songs-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def open_page(self, url=None):
+        self.page = Page(self.driver, url or page_url())
+        return self.page
+
+    def tearDown(self):
+        self.assertEqual(self.page.errors(), [])
+
+    def song_file(self, name, data):
+        path = os.path.join(self.scratch, name)
+        with open(path, "wb") as song:
+            song.write(data)
+        return path
+
+    def convert_slowsong_at_48(self, page):
+        """The keys of the POSIX run, typed into the page's terminal."""
+        page.choose_song(SLOWSONG)
+        seen = page.wait_for_screen(CHOICE)
+        page.type_keys(" ")
+        page.type_keys(Keys.RETURN)
+        seen = page.wait_for_screen(PROMPTS_END, seen)
+        page.type_keys("48")
+        page.type_keys(Keys.RETURN)
+        page.wait_for_screen(CHOICE, seen)
+        page.type_keys(Keys.RETURN)
+        self.assertEqual(page.wait_for_end(), 0)
+
+    # ------------------------------------------------------------ Dialogue
+
+    def test_dialogue_screen_and_download_match_the_posix_build(self):
+        posix = posix_slowsong_at_48()
+        page = self.open_page()
+        self.convert_slowsong_at_48(page)
+
+        mml = page.element("mml")
+        self.assertTrue(mml.is_displayed())
+        self.assertEqual(mml.get_attribute("download"), "SLOWSONG.mml")
+        self.assertEqual(page.link_bytes("mml"), posix.file("SLOWSONG.mml"))
+        self.assertFalse(page.element("asc").is_displayed())
+        # Both as a terminal shows them: the POSIX terminal adds its own CR
+        # before each line feed and echoes the typed line itself.
+        self.assertEqual(page.screen(), page.render(posix.output))
+
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        self.driver.save_screenshot(os.path.join(ARTIFACTS, "page-after-conversion.png"))
+        posix.remove()
+
+    def test_every_byte_of_a_key_counts_and_ctrl_d_ends_the_input(self):
+        cases = [
+            # "é" is two bytes in UTF-8: two switches, back to yes.
+            ("é", None, 0),
+            # "あ" is three: no, and the entry, where Ctrl+D ends the input.
+            ("あ", Keys.CONTROL + "d", 2),
+        ]
+        for key, entry, status in cases:
+            posix = TerminalRun(BINARY, SLOWSONG)
+            seen = posix.wait_for(CHOICE)
+            posix.type_keys((key + "\r").encode("utf-8"))
+            if entry is not None:
+                posix.wait_for(PROMPTS_END, seen)
+                posix.type_keys(b"\x04")
+            self.assertEqual(posix.finish(), status, key)
+
+            page = self.open_page()
+            page.choose_song(SLOWSONG)
+            seen = page.wait_for_screen(CHOICE)
+            page.type_keys(key + Keys.RETURN)
+            if entry is not None:
+                page.wait_for_screen(PROMPTS_END, seen)
+                page.type_keys(entry)
+            self.assertEqual(page.wait_for_end(), status, key)
+            self.assertEqual(page.screen(), page.render(posix.output), key)
+            self.assertEqual(page.element("mml").is_displayed(), status == 0, key)
+            posix.remove()
+
+    def test_ray_song_is_offered_with_its_copy(self):
+        song = read(MORNING)
+        page = self.open_page()
+        page.drop_song("MORNING.RAY", song)
+        page.wait_for_screen("拡張子がRAYなので念のためascにコピーしますね\ncopy C:\\MORNING.RAY C:\\*.asc\n")
+        page.wait_for_screen(CHOICE)
+        page.press("return-key")
+        self.assertEqual(page.wait_for_end(), 0)
+
+        asc = page.element("asc")
+        self.assertTrue(asc.is_displayed())
+        self.assertEqual(asc.get_attribute("download"), "MORNING.asc")
+        self.assertEqual(page.link_bytes("asc"), song)
+        posix = posix_accepted(MORNING, "MORNING.RAY")
+        self.assertEqual(posix.file("MORNING.asc"), song)
+        self.assertEqual(page.element("mml").get_attribute("download"), "MORNING.mml")
+        self.assertEqual(page.link_bytes("mml"), posix.file("MORNING.mml"))
+        posix.remove()
+
+    # ------------------------------------------------------------ Errors
+
+    def test_bad_songs_give_the_converters_messages_and_a_good_song_follows(self):
+        bad_songs = [
+            ("NOSIGN.ASC", b"Hello\r\n100 5\r\n060 048\r\n"),  # no signature
+            ("EMPTY.ASC", b""),  # not even a signature
+            ("LONG.ASC", b"Ray\r\n100 5\r\n" + b"060 048\r\n" * 1000),  # 1000 events
+            ("SONG.mml", read(MORNING)),  # an MML file is never taken for a song
+        ]
+        page = self.open_page()
+        for name, data in bad_songs:
+            path = self.song_file(name, data)
+            page.choose_song(path)
+            self.assertEqual(page.wait_for_end(), 2, name)
+            posix = posix_without_keys(path)
+            self.assertEqual(posix.status, 2, name)
+            self.assertEqual(page.screen(), page.render(posix.output), name)
+            self.assertFalse(page.element("mml").is_displayed(), name)
+            self.assertTrue(page.element("play").get_attribute("disabled"), name)
+            posix.remove()
+
+        # A name the page's file system keeps for itself never reaches the
+        # converter; the page says so.
+        page.drop_song("tmp", read(MORNING))
+        WebDriverWait(self.driver, 20).until(lambda _: page.element("notice").text)
+        self.assertIn('"tmp"', page.element("notice").text)
+        self.assertEqual(page.screen(), [])
+
+        page.choose_song(MORNING)
+        page.wait_for_screen(CHOICE)
+        self.assertEqual(page.element("notice").text, "")
+        page.press("return-key")
+        self.assertEqual(page.wait_for_end(), 0)
+        self.assertNotIn("NOSIGN", page.screen_text())
+        self.assertEqual(page.element("mml").get_attribute("download"), "MORNING.mml")
+
+    def test_a_new_song_replaces_a_conversion_that_waits(self):
+        page = self.open_page()
+        page.choose_song(SLOWSONG)
+        page.wait_for_screen(CHOICE)
+        page.type_keys(" ")
+        page.choose_song(MORNING)
+        page.wait_for_screen("４分音符の長さを  48としますと")
+        page.press("return-key")
+        self.assertEqual(page.wait_for_end(), 0)
+        screen = page.screen_text()
+        self.assertNotIn("118", screen)  # nothing of the first song is left
+        self.assertTrue(screen.endswith(WRITTEN), screen)
+        self.assertEqual(page.element("mml").get_attribute("download"), "MORNING.mml")
+
+    # ------------------------------------------------------------ Play
+
+    def test_play_schedules_the_songs_notes_and_rests_at_its_tempo(self):
+        page = self.open_page()
+        # The page's buttons for Space and Return, and a typing mistake
+        # taken back with Backspace.
+        page.choose_song(SLOWSONG)
+        seen = page.wait_for_screen(CHOICE)
+        page.press("space-key")
+        page.press("return-key")
+        seen = page.wait_for_screen(PROMPTS_END, seen)
+        page.type_keys("49" + Keys.BACKSPACE + "8")
+        page.press("return-key")
+        seen = page.wait_for_screen("\n48\n４分音符の長さを  48としますと", seen)
+        page.wait_for_screen(CHOICE, seen)
+        page.press("return-key")
+        self.assertEqual(page.wait_for_end(), 0)
+        mml = page.link_bytes("mml")
+        self.assertTrue(mml.startswith(b"P:T125 "))
+
+        page.press("play")
+        played = self.driver.execute_script("return window.ray2mml.lastPlayback")
+        self.assertEqual(page.element("play").text, "Stop 停止")
+        page.press("play")
+        self.assertEqual(page.element("play").text, "Play 再生")
+
+        codes = events_of(read(SLOWSONG))
+        quarters = quarters_of(mml)
+        self.assertEqual(len(quarters), len(codes))
+        self.assertIn(128, codes)
+        seconds_per_quarter = 60 / 125
+        start = 0.0
+        expected = []
+        for code, length in zip(codes, quarters):
+            duration = length * seconds_per_quarter
+            expected.append((None if code == 128 else code + 24, start, duration))
+            start += duration
+        self.assertEqual(len(played), len(expected))
+        for event, (note, begin, duration) in zip(played, expected):
+            self.assertEqual(event["note"], note)
+            self.assertAlmostEqual(event["start"], begin, places=9)
+            self.assertAlmostEqual(event["duration"], duration, places=9)
+
+    # ------------------------------------------------------------ Serving
+
+    def test_the_page_works_from_a_static_server(self):
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(QuietFiles, directory=PAGE))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            page = self.open_page("http://127.0.0.1:%d/" % server.server_address[1])
+            page.choose_song(MORNING)
+            page.wait_for_screen(CHOICE)
+            page.type_keys(Keys.RETURN)
+            self.assertEqual(page.wait_for_end(), 0)
+            posix = posix_accepted(MORNING)
+            self.assertEqual(page.link_bytes("mml"), posix.file("MORNING.mml"))
+            posix.remove()
+        finally:
+            server.shutdown()
+            server.server_close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
