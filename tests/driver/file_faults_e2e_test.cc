@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,13 +63,18 @@ std::string newDirectory() {
   return resolved;
 }
 
-// The one child of a process, which a wrapper has started; -1 when none
-// appears in time.
-pid_t childOf(pid_t parent) {
+// The child of a process that runs the tool, which a wrapper has started;
+// -1 when none appears in time. Looked for by its name: strace forks
+// short-lived children of its own at start, to see what the system allows.
+pid_t toolChildOf(pid_t parent) {
   std::string list = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
   for (int tries = 0; tries < 500; ++tries) {
-    long child = atol(readFile(list).c_str());
-    if (child > 0) return static_cast<pid_t>(child);
+    std::istringstream children(readFile(list));
+    long child = 0;
+    while (children >> child) {
+      std::string name = readFile("/proc/" + std::to_string(child) + "/comm");
+      if (name == "ray2mml\n") return static_cast<pid_t>(child);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return -1;
@@ -195,7 +201,7 @@ ToolRun runCase(const Case& c, const std::string& directory, long* milliseconds)
   StartedTool started = startTool({"ray2mml", c.argument}, kAccept, directory,
                                   c.slowWrites ? kSlowWrites : std::vector<std::string>());
   if (c.killSignal != 0) {
-    pid_t tool = c.slowWrites ? childOf(started.child) : started.child;
+    pid_t tool = c.slowWrites ? toolChildOf(started.child) : started.child;
     std::string older = readFile(directory + "/SONG.mml");
     auto deadline = start + std::chrono::milliseconds(kLimitMilliseconds);
     while (std::chrono::steady_clock::now() < deadline) {
