@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 
 #include "path/path_resolver.h"
 #include "path/wildcard_matcher.h"
@@ -29,8 +28,7 @@ constexpr size_t kReasonSize = kSourceSize + 256;
 // ".asc". Both paths are the system's own, never taken from the text shown.
 void formCopyPaths(char* source, char* destination) {
   snprintf(source, kSourceSize, "%s%s", inputSystemDir, inputName);
-  const char* dot = strchr(inputName, '.');
-  int baseLength = static_cast<int>(dot != nullptr ? static_cast<size_t>(dot - inputName) : strlen(inputName));
+  int baseLength = static_cast<int>(baseNameLength(inputName));
   snprintf(destination, kDestinationSize, "%s%.*s.asc", inputSystemDir, baseLength, inputName);
 }
 

@@ -63,13 +63,8 @@ char outputName[kMaxNameLength + sizeof ".mml"];
 // ============================== The output file ============================
 
 void createOutputFile() {
-  // The base ends at the first "." or, for a name without one, at its end.
-  size_t length = 0;
-  while (length < kMaxNameLength && inputName[length] != '\0' &&
-         inputName[length] != '.') {
-    outputName[length] = inputName[length];
-    ++length;
-  }
+  size_t length = baseNameLength(inputName);
+  memcpy(outputName, inputName, length);
   memcpy(outputName + length, ".mml", sizeof ".mml");
   bool created = outputCreate(outputName);
   say("書き出しファイルは%s \n\n", outputName);
