@@ -45,20 +45,20 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // would block, or hand the copy bytes that the conversion needs. And only
 // the file being converted: the path the copy was formed from is read as
 // text, and through a symbolic link followed by ".." it can name another.
-int openSource(const char* path, char* why, size_t whySize) {
+// *status receives what the system says of it.
+int openSource(const char* path, struct stat* status, char* why, size_t whySize) {
   int descriptor = open(path, O_RDONLY | O_NONBLOCK);
   if (descriptor < 0) {
     fail(why, whySize, path, strerror(errno));
     return -1;
   }
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(descriptor, status) != 0 || !S_ISREG(status->st_mode)) {
     close(descriptor);
     fail(why, whySize, path, "not a plain file");
     return -1;
   }
   struct stat song;
-  if (fstat(posixInputDescriptor(), &song) != 0 || !sameFile(status, song)) {
+  if (fstat(posixInputDescriptor(), &song) != 0 || !sameFile(*status, song)) {
     close(descriptor);
     fail(why, whySize, path, "not the file being converted");
     return -1;
@@ -70,17 +70,17 @@ int openSource(const char* path, char* why, size_t whySize) {
 // emptying anything: *mode receives its permissions, or -1 when there is
 // nothing yet. It must be a plain file that may be written, and not the song
 // itself under another name.
-bool checkDestination(int source, const char* path, int* mode, char* why, size_t whySize) {
+bool checkDestination(const struct stat& source, const char* path, int* mode, char* why, size_t whySize) {
   *mode = -1;
   // Not blocking on opening: a pipe in that place has nobody reading it.
   int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return errno == ENOENT || fail(why, whySize, path, strerror(errno));
-  struct stat sourceStatus;
   struct stat existing;
-  bool looked = fstat(source, &sourceStatus) == 0 && fstat(descriptor, &existing) == 0;
+  bool looked = fstat(descriptor, &existing) == 0;
+  int error = errno;  // close() may change it
   close(descriptor);
-  if (!looked) return fail(why, whySize, path, strerror(errno));
-  if (sameFile(sourceStatus, existing)) {
+  if (!looked) return fail(why, whySize, path, strerror(error));
+  if (sameFile(source, existing)) {
     return fail(why, whySize, path, "is the song itself");
   }
   if (!S_ISREG(existing.st_mode)) return fail(why, whySize, path, "not a plain file");
@@ -130,10 +130,11 @@ bool copyThroughTemporary(int source, const char* fromPath, const char* toPath, 
 }  // namespace
 
 bool copyFile(const char* from, const char* to, char* why, size_t whySize) {
-  int input = openSource(from, why, whySize);
+  struct stat song;
+  int input = openSource(from, &song, why, whySize);
   if (input < 0) return false;
   int mode = -1;
-  bool copied = checkDestination(input, to, &mode, why, whySize) &&
+  bool copied = checkDestination(song, to, &mode, why, whySize) &&
                 copyThroughTemporary(input, from, to, mode, why, whySize);
   close(input);
   return copied;
