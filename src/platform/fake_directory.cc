@@ -63,7 +63,7 @@ bool findFirstEntry(const char* path, uint8_t* attributes) {
     *attributes = kDirectoryAttribute;
     return true;
   }
-  int found = fake::findPath(absolute);
+  int found = fake::findEntry(absolute);
   if (found < 0) return false;
   *attributes = fake::entries[found].directory ? kDirectoryAttribute : 0;
   return true;

@@ -35,8 +35,9 @@ extern int currentDrive;  // counted from 1
 bool absolutePath(const char* path, char* out);
 
 // The entry of a path, or -1; entryFor makes it when missing (-1 when the
-// table is full).
+// table is full). findEntry takes a path that absolutePath has made.
 int findPath(const char* path);
+int findEntry(const char* absolute);
 int entryFor(const char* path);
 bool isRootPath(const char* absolute);
 

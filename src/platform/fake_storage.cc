@@ -77,14 +77,14 @@ bool samePath(const char* a, const char* b) {
   return *a == *b;
 }
 
+}  // namespace
+
 int findEntry(const char* absolute) {
   for (int i = 0; i < kMaxEntries; ++i) {
     if (entries[i].used && samePath(entries[i].path, absolute)) return i;
   }
   return -1;
 }
-
-}  // namespace
 
 bool absolutePath(const char* path, char* out) {
   int drive = currentDrive;
