@@ -65,12 +65,8 @@ if(WIN32)
 elseif(RAY2MML_WINDOWS_TOOL)
   file(GLOB_RECURSE windows_tool_test_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*_e2e_test.cc
-    ${CMAKE_CURRENT_SOURCE_DIR}/*_wine_test.cc
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/run_tool.cc
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/sjis_text.cc
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/crlf_text.cc
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/terminal_session.cc)
-  add_executable(windows_tool_tests ${windows_tool_test_sources})
+    ${CMAKE_CURRENT_SOURCE_DIR}/*_wine_test.cc)
+  add_executable(windows_tool_tests ${windows_tool_test_sources} ${tool_test_support})
   target_link_libraries(windows_tool_tests PRIVATE ray2mml_posix ray2mml_core GTest::gtest_main util)
   target_include_directories(windows_tool_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(windows_tool_tests PRIVATE

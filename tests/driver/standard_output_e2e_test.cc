@@ -45,10 +45,7 @@ Result runWithBadOutput(const std::string& directory, Output output) {
     _exit(127);
   }
   close(errorPipe[1]);
-  std::string errors;
-  char block[512];
-  ssize_t got;
-  while ((got = read(errorPipe[0], block, sizeof block)) > 0) errors.append(block, static_cast<size_t>(got));
+  std::string errors = drain(errorPipe[0]);
   close(errorPipe[0]);
   int status = 0;
   waitpid(child, &status, 0);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/posix_internal.h"
+#include "support/run_tool.h"
 
 TEST(PosixWrite, AFullNonBlockingPipeIsWaitedOn) {
   int ends[2];
@@ -21,9 +22,7 @@ TEST(PosixWrite, AFullNonBlockingPipeIsWaitedOn) {
   std::string received;
   std::thread reader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    char block[4096];
-    ssize_t got;
-    while ((got = read(ends[0], block, sizeof block)) > 0) received.append(block, static_cast<size_t>(got));
+    received = drain(ends[0]);
   });
   alarm(10);  // a writer that waits for ever fails the test instead of hanging it
   bool written = posixWriteAll(ends[1], bytes.data(), bytes.size());

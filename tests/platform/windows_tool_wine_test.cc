@@ -357,10 +357,7 @@ Failed runWithBadOutput(const std::vector<std::string>& arguments, Output output
   close(errors[1]);
   close(reading[1]);
   close(reading[0]);
-  std::string text;
-  char block[512];
-  ssize_t got;
-  while ((got = read(errors[0], block, sizeof block)) > 0) text.append(block, static_cast<size_t>(got));
+  std::string text = drain(errors[0]);
   close(errors[0]);
   int status = 0;
   waitpid(child, &status, 0);

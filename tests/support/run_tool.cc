@@ -18,18 +18,6 @@
 
 namespace {
 
-std::string drain(int descriptor) {
-  std::string bytes;
-  char block[4096];
-  for (;;) {
-    ssize_t got = read(descriptor, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(block, static_cast<size_t>(got));
-  }
-  return bytes;
-}
-
 enum class Tool { Posix, Windows };
 
 std::string dosPathOn(const char* drive, const std::string& path) {
@@ -289,6 +277,18 @@ std::string sortedNamesIn(const std::string& directory) {
   std::string joined;
   for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
   return joined;
+}
+
+std::string drain(int descriptor) {
+  std::string bytes;
+  char block[4096];
+  for (;;) {
+    ssize_t got = read(descriptor, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(block, static_cast<size_t>(got));
+  }
+  return bytes;
 }
 
 void runToolAsUser(int user) { toolUser = user; }

@@ -67,5 +67,8 @@ std::string makeTemporaryDirectory();
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
+
+// Every byte a descriptor gives until its end (or an error).
+std::string drain(int descriptor);
 // The names in a directory, "." and ".." left out, sorted, between blanks.
 std::string sortedNamesIn(const std::string& directory);
