@@ -17,7 +17,7 @@
 #include "driver/driver.h"
 #include "mml/mml_writer.h"
 #include "mml/pitch_mapper.h"
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "ray/ray_reader.h"

@@ -126,7 +126,7 @@ set(header "// The converter's own texts: each in UTF-8 as the sources say it, a
 // cmake/own_texts_table.cmake at build time; not to be edited.
 #pragma once
 
-#include \"platform/own_text.h\"
+#include \"platform/text/own_text.h\"
 
 inline constexpr OwnText kOwnTexts[] = {
 ${entries}};

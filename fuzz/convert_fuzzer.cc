@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "ray/event_table.h"
 

@@ -8,7 +8,7 @@
 
 #include "path/path_resolver.h"
 #include "path/wildcard_matcher.h"
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "analysis/confirm_dialog.h"
 
 #include "analysis/length_classifier.h"
-#include "platform/console_format.h"
+#include "platform/text/say.h"
 #include "platform/platform.h"
 #include "ray/event_table.h"
 #include "ray/number_conversion.h"

@@ -1,6 +1,6 @@
 #include "driver/command_line.h"
 
-#include "platform/console_format.h"
+#include "platform/text/say.h"
 #include "platform/platform.h"
 
 void checkUsage(int argumentCount, char** arguments) {

@@ -7,10 +7,10 @@
 #include "mml/mml_writer.h"
 #include "mml/pitch_mapper.h"
 #include "path/path_resolver.h"
-#include "platform/console_format.h"
+#include "platform/text/say.h"
 #include "platform/platform.h"
-#include "platform/text_input.h"
-#include "platform/text_output.h"
+#include "platform/text/text_input.h"
+#include "platform/text/text_output.h"
 #include "ray/event_table.h"
 #include "ray/ray_reader.h"
 

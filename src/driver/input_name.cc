@@ -8,7 +8,7 @@
 
 #include "path/path_resolver.h"
 #include "path/wildcard_matcher.h"
-#include "platform/console_format.h"
+#include "platform/text/say.h"
 #include "platform/platform.h"
 
 namespace {

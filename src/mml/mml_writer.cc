@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "path/path_resolver.h"
-#include "platform/console_format.h"
-#include "platform/decimal_text.h"
+#include "platform/text/say.h"
+#include "platform/text/decimal_text.h"
 #include "platform/platform.h"
-#include "platform/text_output.h"
+#include "platform/text/text_output.h"
 #include "ray/event_table.h"
 #include "ray/word16.h"
 

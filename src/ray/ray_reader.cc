@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/console_format.h"
+#include "platform/text/say.h"
 #include "platform/platform.h"
-#include "platform/text_input.h"
+#include "platform/text/text_input.h"
 #include "ray/event_table.h"
 #include "ray/number_conversion.h"
 #include "ray/word16.h"

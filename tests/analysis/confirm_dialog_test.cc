@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/confirm_dialog.h"
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "support/sjis_text.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "support/sjis_text.h"
 

@@ -7,7 +7,7 @@
 
 #include "driver/input_name.h"
 #include "path/path_resolver.h"
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "support/sjis_text.h"
 

@@ -11,7 +11,7 @@
 #include "mml/mml_writer.h"
 #include "mml/pitch_mapper.h"
 #include "path/path_resolver.h"
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "support/sjis_text.h"

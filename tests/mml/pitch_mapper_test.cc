@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mml/pitch_mapper.h"
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "ray/event_table.h"
 

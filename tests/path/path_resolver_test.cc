@@ -6,7 +6,7 @@
 #include <string>
 
 #include "path/path_resolver.h"
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 
 namespace {

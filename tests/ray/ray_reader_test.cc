@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "platform/platform.h"
 #include "ray/event_table.h"

@@ -2,7 +2,7 @@
 // run it, for the unit tests, the fuzzers and the benchmarks.
 #pragma once
 
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 
 // Resets the memory platform to play the system, and puts every stage's
 // state back as a new process finds it.

@@ -1,9 +1,9 @@
-#include "platform/console_format.h"
+#include "platform/text/say.h"
 
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/decimal_text.h"
+#include "platform/text/decimal_text.h"
 #include "platform/platform.h"
 
 // Either form is walked the same way: "%" and the digits and letters of a

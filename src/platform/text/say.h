@@ -16,7 +16,7 @@
 #include <type_traits>
 
 #include "own_texts.h"
-#include "platform/own_text.h"
+#include "platform/text/own_text.h"
 
 // Declared and never defined: a lookup that comes to it while the compiler
 // evaluates it stops the build, naming it.

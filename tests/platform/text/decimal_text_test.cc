@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/decimal_text.h"
+#include "platform/text/decimal_text.h"
 
 namespace {
 

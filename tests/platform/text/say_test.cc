@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/console_format.h"
-#include "platform/fake_platform.h"
+#include "platform/text/say.h"
+#include "support/memory_platform/memory_platform.h"
 #include "platform/platform.h"
 #include "support/sjis_text.h"
 

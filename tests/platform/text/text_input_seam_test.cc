@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/text_input.h"
+#include "platform/text/text_input.h"
 #include "support/reference_text_reader.h"
 
 // ============================== The song's side of the seam ================

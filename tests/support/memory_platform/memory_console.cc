@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/fake_internal.h"
+#include "support/memory_platform/memory_internal.h"
 #include "platform/line_ending.h"
 #include "platform/line_reading.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/fake_platform.h"
+#include "support/memory_platform/memory_platform.h"
 #include "platform/platform.h"
 
 namespace fake {

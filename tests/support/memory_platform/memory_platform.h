@@ -10,9 +10,9 @@
 // to fail, to run every error path.
 //
 // Its storage is fixed in size, so a conversion on it allocates nothing.
-// Files by what they fake: fake_storage.cc (the file system and faults),
-// fake_directory.cc, fake_files.cc, fake_console.cc, fake_copy.cc and
-// fake_process.cc.
+// Files by what they fake: memory_storage.cc (the file system and faults),
+// memory_directory.cc, memory_files.cc, memory_console.cc, memory_copy.cc
+// and memory_process.cc.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 
 #include <csetjmp>
 
-#include "platform/fake_internal.h"
+#include "support/memory_platform/memory_internal.h"
 
 namespace {
 

@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "path/shift_jis_bytes.h"
-#include "platform/fake_internal.h"
+#include "support/memory_platform/memory_internal.h"
 
 namespace fake {
 
@@ -29,10 +28,14 @@ bool faultWasHit = false;
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Its own reading of Shift_JIS, as the system it plays reads names: kept
+// apart from the resolver's, so that a fault there does not hide here.
+bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
 bool isSeparator(char c) { return c == '/' || (pathRules().backslashSeparates && c == '\\'); }
 
 size_t characterAt(const char* text) {
-  bool pair = pathRules().doubleByteNames && isShiftJisLeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0';
+  bool pair = pathRules().doubleByteNames && isLeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0';
   return pair ? 2 : 1;
 }
 
