@@ -23,22 +23,28 @@ function filesMade(fileSystem, before) {
   return made;
 }
 
-// Starts the run; onEnd receives {status, files} once the converter has
-// ended, files by name with their bytes. Resolves to false when the song
+// Starts the run; onEnd receives {status, files, errors} once the converter
+// has ended: files by name with their bytes, errors the lines it wrote to
+// standard error, where it names what failed and the system's reason.
+// Resolves to false when the song
 // cannot be placed in the root, for a name that the root already holds
 // ("dev", "tmp"); nothing runs then.
 export async function startConversion(song, runConsole, onEnd) {
   let before = null;
   let module = null;
+  const errors = [];
   const options = {
     thisProgram: "ray2mml",
     noInitialRun: true,
     pageTerminal: runConsole,
-    // Nothing of the converter goes to the page's own log.
+    // Nothing of the converter goes to the page's own log; standard
+    // error, a line at a time, goes to the page.
     print() {},
-    printErr() {},
+    printErr(line) {
+      errors.push(line);
+    },
     onExit(status) {
-      onEnd({ status, files: filesMade(module.FS, before) });
+      onEnd({ status, files: filesMade(module.FS, before), errors });
     },
   };
   module = await globalThis.createRay2mml(options);

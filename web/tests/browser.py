@@ -1,6 +1,10 @@
-"""The built page in headless Chromium, driven through chromedriver."""
+"""The built page in headless Chromium, driven through chromedriver, on a
+machine that has no Japanese font: Chromium gets a fontconfig of its own
+that sees only the system's fonts without kana or kanji, so that the page
+has its own font to show them."""
 
 import os
+import subprocess
 import tempfile
 
 from selenium import webdriver
@@ -23,6 +27,38 @@ window.ray2mmlScreenLines = (terminal) => {
 """
 
 
+# A kana and a kanji: a font that has either draws Japanese.
+JAPANESE_CHARSETS = (":charset=3042", ":charset=66f2")
+
+
+def fonts_listed(pattern, environment=None):
+    listed = subprocess.run(["fc-list", pattern, "--format", "%{file}\n"], env=environment,
+                            check=True, stdout=subprocess.PIPE, text=True).stdout
+    return set(listed.split())
+
+
+def fontconfig_without_japanese():
+    """A fontconfig file whose one font folder links every font of the
+    system that has neither kana nor kanji, with the system's rules (the
+    aliases such as sans-serif), which name no folder."""
+    folder = tempfile.mkdtemp(prefix="ray2mml-fonts-")
+    fonts = os.path.join(folder, "fonts")
+    os.mkdir(fonts)
+    japanese = set().union(*(fonts_listed(charset) for charset in JAPANESE_CHARSETS))
+    for number, path in enumerate(sorted(fonts_listed(":") - japanese)):
+        os.symlink(path, os.path.join(fonts, "%d-%s" % (number, os.path.basename(path))))
+    config = os.path.join(folder, "fonts.conf")
+    with open(config, "w", encoding="utf-8") as file:
+        file.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n'
+                   "<fontconfig><dir>%s</dir><cachedir>%s</cachedir>"
+                   '<include ignore_missing="yes">/etc/fonts/conf.d</include></fontconfig>\n'
+                   % (fonts, os.path.join(folder, "cache")))
+    environment = dict(os.environ, FONTCONFIG_FILE=config)
+    for charset in JAPANESE_CHARSETS:
+        assert not fonts_listed(charset, environment), "a Japanese font is still seen"
+    return environment
+
+
 def start_browser():
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
@@ -42,7 +78,18 @@ def start_browser():
     for argument in arguments:
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    service = Service("/usr/bin/chromedriver", env=fontconfig_without_japanese())
+    return webdriver.Chrome(service=service, options=options)
+
+
+def emulate(driver, width, height, phone):
+    """Lays the page out at this size, as a phone does when phone is true
+    (its viewport meta tag, touch), or as a desktop window."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 3 if phone else 1,
+        "mobile": phone})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+        "enabled": phone, "maxTouchPoints": 5 if phone else 1})
 
 
 class Page:
@@ -127,6 +174,57 @@ class Page:
               cols: shown.cols, rows: shown.rows, scrollback: shown.options.scrollback});
             terminal.write(new Uint8Array(bytes), () => done(window.ray2mmlScreenLines(terminal)));
             """, list(data))
+
+    def script(self, script, *arguments):
+        return self.driver.execute_script(script, *arguments)
+
+    def text(self, element_id):
+        return self.element(element_id).text
+
+    def draws_alike(self, font, first, second):
+        """Whether two characters draw the same pixels in this font: two
+        missing glyphs draw the same box."""
+        return self.script(
+            """
+            const [font, characters] = arguments;
+            const canvas = document.createElement("canvas");
+            canvas.width = canvas.height = 64;
+            const context = canvas.getContext("2d", {willReadFrequently: true});
+            context.font = font;
+            const pixels = characters.map((character) => {
+              context.clearRect(0, 0, 64, 64);
+              context.fillText(character, 8, 48);
+              return Array.from(context.getImageData(0, 0, 64, 64).data).join();
+            });
+            return pixels[0] === pixels[1];
+            """, font, [first, second])
+
+    def layout(self):
+        """Where the page and the terminal lie, in CSS pixels."""
+        return self.script(
+            """
+            const box = document.getElementById("terminal");
+            const style = getComputedStyle(box);
+            const screen = box.querySelector(".xterm-screen").getBoundingClientRect();
+            const scrollbar = box.querySelector(".scrollbar.vertical");
+            const terminal = window.ray2mml.terminal;
+            const link = document.getElementById("mml").getBoundingClientRect();
+            return {
+              pageWidth: document.documentElement.scrollWidth,
+              viewportWidth: document.documentElement.clientWidth,
+              viewportHeight: window.innerHeight,
+              boxScrollWidth: box.scrollWidth,
+              boxClientWidth: box.clientWidth,
+              screenRight: screen.right,
+              boxContentRight: box.getBoundingClientRect().right - parseFloat(style.paddingRight),
+              columnsRight: screen.left + screen.width,
+              scrollbarLeft: scrollbar ? scrollbar.getBoundingClientRect().left : null,
+              columns: terminal.cols,
+              linkTop: link.top,
+              linkBottom: link.bottom,
+              focusInTerminal: box.contains(document.activeElement),
+            };
+            """)
 
     def errors(self):
         return [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]

@@ -1,27 +1,32 @@
-"""The web edition in a real browser, held against the POSIX build: the same
-song and keys must give the same screen and the same MML file.
+"""The web edition in a real browser with no Japanese font of its own, held
+against the POSIX build: the same song and keys must give the same screen
+and the same MML file, and the page must read and fit on a desktop and on a
+phone.
 
-Run with Debian's Python (selenium): /usr/bin/python3 web/tests/page_test.py
+Run with Debian's Python (selenium, mido): /usr/bin/python3 web/tests/page_test.py
 RAY2MML_PAGE (the built page's folder), RAY2MML_BINARY (the POSIX build) and
 RAY2MML_ARTIFACTS (where the screenshot goes) default to the preset folders.
 """
 
 import functools
 import http.server
+import io
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
 import unittest
 import urllib.parse
 
+import mido
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Page, start_browser  # noqa: E402
+from browser import Page, emulate, start_browser  # noqa: E402
 from posix_terminal import TerminalRun  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -30,10 +35,14 @@ BINARY = os.environ.get("RAY2MML_BINARY", os.path.join(ROOT, "build", "ray2mml")
 ARTIFACTS = os.environ.get("RAY2MML_ARTIFACTS", os.path.join(ROOT, "build-web", "artifacts"))
 SLOWSONG = os.path.join(ROOT, "examples", "SLOWSONG.ASC")
 MORNING = os.path.join(ROOT, "examples", "MORNING.ASC")
+MML_TO_MIDI = os.path.join(ROOT, "tools", "mml-to-midi")
 
 CHOICE = "は　い"
 PROMPTS_END = "保証できません"
 WRITTEN = "mmlファイルに書き込みました"
+GREETING = ["曲を選ぶか、このページに落としてください。",
+            "Choose a song, or drop it onto the page."]
+NOT_CONVERTED = ["The song was not converted", "曲は変換されませんでした"]
 
 
 def read(path):
@@ -93,6 +102,42 @@ def quarters_of(mml):
     return quarters
 
 
+def midi_sounds(data):
+    """A MIDI file's tempi and its notes and silences as (MIDI number or
+    None, start, duration), in seconds at its one tempo."""
+    song = mido.MidiFile(file=io.BytesIO(data))
+    track = song.tracks[0]
+    tempi = [message.tempo for message in track if message.type == "set_tempo"]
+    seconds_per_tick = tempi[0] / 1e6 / song.ticks_per_beat
+    sounds, started = [], {}
+    now = silent_since = 0
+    for message in track:
+        now += message.time
+        if message.type == "note_on" and message.velocity > 0:
+            if now > silent_since:
+                sounds.append((None, silent_since, now - silent_since))
+            started[message.note] = now
+        elif message.type in ("note_on", "note_off"):
+            begun = started.pop(message.note)
+            sounds.append((message.note, begun, now - begun))
+            silent_since = now
+    return tempi, [(note, start * seconds_per_tick, length * seconds_per_tick)
+                   for note, start, length in sounds]
+
+
+def midi_of_tool(mml):
+    """What tools/mml-to-midi makes of an MML file."""
+    folder = tempfile.mkdtemp(prefix="ray2mml-midi-")
+    try:
+        with open(os.path.join(folder, "SONG.mml"), "wb") as file:
+            file.write(mml)
+        subprocess.run([MML_TO_MIDI, "SONG.mml"], cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL)
+        return read(os.path.join(folder, "SONG.mid"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 class QuietFiles(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *arguments):
         pass
@@ -114,6 +159,7 @@ class WebEdition(unittest.TestCase):
         return self.page
 
     def tearDown(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         self.assertEqual(self.page.errors(), [])
 
     def song_file(self, name, data):
@@ -135,6 +181,78 @@ class WebEdition(unittest.TestCase):
         page.type_keys(Keys.RETURN)
         self.assertEqual(page.wait_for_end(), 0)
 
+    # ------------------------------------------------------------ Reading
+
+    def test_the_page_draws_japanese_in_its_own_font(self):
+        page = self.open_page()
+        font = page.script("return window.ray2mml.terminal.options.fontFamily")
+        self.assertTrue(page.script(
+            "return document.fonts.check('15px ' + arguments[0], '曲')", font))
+        loaded = page.script(
+            "return [...document.fonts].filter((face) => face.status === 'loaded')"
+            ".map((face) => face.family)")
+        self.assertIn('"ray2mml Mono"', [family if family.startswith('"') else '"%s"' % family
+                                         for family in loaded])
+        # The machine's own fonts draw every kanji as the same box; the
+        # terminal's font draws each as itself.
+        self.assertTrue(page.draws_alike("15px monospace", "曲", "音"))
+        self.assertFalse(page.draws_alike("15px " + font, "曲", "音"))
+        self.assertFalse(page.draws_alike("15px " + font, "０", "９"))
+
+    def test_before_a_song_the_page_says_what_to_do_and_its_keys_are_off(self):
+        page = self.open_page()
+        self.assertEqual(page.screen(), GREETING)
+        self.assertEqual(page.text("song-name"), "")
+        for key in ("space-key", "return-key"):
+            self.assertFalse(page.element(key).is_enabled(), key)
+        page.choose_song(MORNING)
+        page.wait_for_screen(CHOICE)
+        self.assertEqual(page.text("song-name"), "MORNING.ASC")
+        for key in ("space-key", "return-key"):
+            self.assertTrue(page.element(key).is_enabled(), key)
+        page.press("return-key")
+        self.assertEqual(page.wait_for_end(), 0)
+        for key in ("space-key", "return-key"):
+            self.assertFalse(page.element(key).is_enabled(), key)
+
+    def test_the_dialogue_fits_a_desktop_and_a_phone_and_the_download_comes_into_view(self):
+        posix = posix_slowsong_at_48()
+        for width, height, phone in [(1280, 900, False), (390, 844, True)]:
+            size = "%dx%d" % (width, height)
+            emulate(self.driver, width, height, phone)
+            page = self.open_page()
+            self.convert_slowsong_at_48(page)
+            self.assertEqual(page.screen(), page.render(posix.output), size)
+            WebDriverWait(self.driver, 5).until(
+                lambda _: 0 <= page.layout()["linkTop"]
+                and page.layout()["linkBottom"] <= page.layout()["viewportHeight"],
+                "the download is not in view at %s: %s" % (size, page.layout()))
+            layout = page.layout()
+            self.assertLessEqual(layout["pageWidth"], layout["viewportWidth"], size)
+            self.assertLessEqual(layout["boxScrollWidth"], layout["boxClientWidth"], size)
+            self.assertLessEqual(layout["screenRight"], layout["boxContentRight"] + 0.5, size)
+            if layout["scrollbarLeft"] is not None:
+                self.assertLessEqual(layout["columnsRight"], layout["scrollbarLeft"] + 0.5, size)
+            self.assertGreaterEqual(layout["columns"], 60, size)
+            # The focus stayed in the terminal: Return again follows no link.
+            self.assertTrue(layout["focusInTerminal"], size)
+            page.script(
+                """
+                window.ray2mmlFollowed = [];
+                for (const link of document.querySelectorAll("a")) {
+                  link.addEventListener("click", (event) => {
+                    window.ray2mmlFollowed.push(link.id);
+                    event.preventDefault();
+                  });
+                }
+                """)
+            page.type_keys(Keys.RETURN)
+            self.assertEqual(page.script("return window.ray2mmlFollowed"), [], size)
+            if phone:
+                os.makedirs(ARTIFACTS, exist_ok=True)
+                self.driver.save_screenshot(os.path.join(ARTIFACTS, "page-on-a-phone.png"))
+        posix.remove()
+
     # ------------------------------------------------------------ Dialogue
 
     def test_dialogue_screen_and_download_match_the_posix_build(self):
@@ -142,11 +260,14 @@ class WebEdition(unittest.TestCase):
         page = self.open_page()
         self.convert_slowsong_at_48(page)
 
+        self.assertEqual(page.text("song-name"), "SLOWSONG.ASC")
         mml = page.element("mml")
         self.assertTrue(mml.is_displayed())
         self.assertEqual(mml.get_attribute("download"), "SLOWSONG.mml")
         self.assertEqual(page.link_bytes("mml"), posix.file("SLOWSONG.mml"))
+        self.assertEqual(page.element("midi").get_attribute("download"), "SLOWSONG.mid")
         self.assertFalse(page.element("asc").is_displayed())
+        self.assertEqual(page.text("notice"), "")
         # Both as a terminal shows them: the POSIX terminal adds its own CR
         # before each line feed and echoes the typed line itself.
         self.assertEqual(page.screen(), page.render(posix.output))
@@ -188,6 +309,7 @@ class WebEdition(unittest.TestCase):
         page = self.open_page()
         page.drop_song("MORNING.RAY", song)
         page.wait_for_screen("拡張子がRAYなので念のためascにコピーしますね\ncopy C:\\MORNING.RAY C:\\*.asc\n")
+        self.assertEqual(page.text("song-name"), "MORNING.RAY")
         page.wait_for_screen(CHOICE)
         page.press("return-key")
         self.assertEqual(page.wait_for_end(), 0)
@@ -221,6 +343,8 @@ class WebEdition(unittest.TestCase):
             self.assertEqual(page.screen(), page.render(posix.output), name)
             self.assertFalse(page.element("mml").is_displayed(), name)
             self.assertTrue(page.element("play").get_attribute("disabled"), name)
+            for words in NOT_CONVERTED:
+                self.assertIn(words, page.text("notice"), name)
             posix.remove()
 
         # A name the page's file system keeps for itself never reaches the
@@ -237,6 +361,39 @@ class WebEdition(unittest.TestCase):
         self.assertEqual(page.wait_for_end(), 0)
         self.assertNotIn("NOSIGN", page.screen_text())
         self.assertEqual(page.element("mml").get_attribute("download"), "MORNING.mml")
+
+    def test_the_notice_shows_what_the_tool_wrote_to_standard_error(self):
+        # The page's console never fails, so no run writes to standard
+        # error in the page yet; the module is handed the line as its
+        # standard error hands it on.
+        page = self.open_page()
+        page.script(
+            """
+            const create = globalThis.createRay2mml;
+            globalThis.createRay2mml = (options) => create(options).then((module) => {
+              options.printErr("ray2mml: NOSIGN.ASC: Permission denied");
+              return module;
+            });
+            """)
+        page.drop_song("NOSIGN.ASC", b"Hello\r\n")
+        self.assertEqual(page.wait_for_end(), 2)
+        notice = page.text("notice").split("\n")
+        self.assertEqual(notice[-1], "ray2mml: NOSIGN.ASC: Permission denied")
+        for words in NOT_CONVERTED:
+            self.assertTrue(any(words in line for line in notice[:-1]), notice)
+
+    def test_a_song_above_midi_gets_its_mml_and_a_note_instead_of_midi(self):
+        page = self.open_page()
+        page.drop_song("ABOVE.ASC", b"Ray above MIDI\r\n100 3\r\n103  48\r\n104  48\r\n")
+        page.wait_for_screen(CHOICE)
+        page.press("return-key")
+        self.assertEqual(page.wait_for_end(), 0)
+        self.assertEqual(page.link_bytes("mml"), b"P:T125 V100 @3;\r\nP:>>>>>G G+ ;")
+        self.assertFalse(page.element("midi").is_displayed())
+        notice = page.text("notice")
+        self.assertIn("No MIDI file: note code 104 sounds as MIDI note 128", notice)
+        self.assertIn("MIDIファイルは作れません", notice)
+        self.assertIsNone(page.element("play").get_attribute("disabled"))
 
     def test_a_new_song_replaces_a_conversion_that_waits(self):
         page = self.open_page()
@@ -294,6 +451,19 @@ class WebEdition(unittest.TestCase):
             self.assertEqual(event["note"], note)
             self.assertAlmostEqual(event["start"], begin, places=9)
             self.assertAlmostEqual(event["duration"], duration, places=9)
+
+        # The MIDI file holds what Play plays, and is what the Linux tool
+        # makes of the same MML file.
+        midi = page.link_bytes("midi")
+        tempi, sounds = midi_sounds(midi)
+        self.assertEqual(tempi, [480000])
+        self.assertEqual(len(sounds), len(expected))
+        for (note, begin, duration), (expected_note, expected_begin, expected_duration) \
+                in zip(sounds, expected):
+            self.assertEqual(note, expected_note)
+            self.assertAlmostEqual(begin, expected_begin, places=9)
+            self.assertAlmostEqual(duration, expected_duration, places=9)
+        self.assertEqual(midi, midi_of_tool(mml))
 
     # ------------------------------------------------------------ Serving
 
