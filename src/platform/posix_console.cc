@@ -120,10 +120,7 @@ void consoleBeginKeys() {
   posixCatchSignals();
   keysRaw = 1;
   // TCSADRAIN keeps keys typed ahead; TCSAFLUSH would throw them away.
-  if (tcsetattr(kStandardInput, TCSADRAIN, &rawSettings) != 0) {
-    keysRaw = 0;
-    posixReleaseSignals();
-  }
+  if (tcsetattr(kStandardInput, TCSADRAIN, &rawSettings) != 0) keysRaw = 0;
 }
 
 void consoleEndKeys() {
@@ -135,7 +132,6 @@ void consoleEndKeys() {
   posixBlockCaughtSignals(&before);
   tcsetattr(kStandardInput, TCSADRAIN, &terminalSettings);
   keysRaw = 0;
-  posixReleaseSignals();
   posixUnblockSignals(&before);
 }
 

@@ -19,12 +19,11 @@ int posixInputDescriptor();
 
 // ============================== The signal home (posix_signals.cc) =========
 
-// From now on a signal that would end the tool puts right what it would
-// leave wrong first, and a stop lends the terminal back; signals ignored
-// at the start stay ignored. Called again, it changes nothing.
+// From now on to the exit, a signal that would end the tool puts right
+// what it would leave wrong first, and a stop lends the terminal back;
+// signals ignored at the start stay ignored. Called again, it changes
+// nothing.
 void posixCatchSignals();
-// Back to the actions the process had before.
-void posixReleaseSignals();
 // Keeps every caught signal out until posixUnblockSignals, for changes that
 // a handler must not see half-made.
 void posixBlockCaughtSignals(sigset_t* before);

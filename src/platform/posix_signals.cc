@@ -1,11 +1,14 @@
 // The process's one home for signals on POSIX.
 //
-// While the tool has something to put right before it ends (today: a
-// terminal in raw mode for the keys of a choice), a signal that would end
-// the process first puts it right, then ends the process by that same
-// signal, as it would have ended it. A stop lends the terminal back to the
-// shell for as long as the tool is stopped. A signal that was ignored when
-// the tool started (nohup, a background job) stays ignored.
+// From the first moment the tool has something to put right before it
+// ends (a terminal in raw mode for the keys of a choice) to the exit, a
+// signal that would end the process first puts it right, then ends the
+// process by that same signal, as it would have ended it. A stop lends the
+// terminal back to the shell for as long as the tool is stopped. A signal
+// that was ignored when the tool started (nohup, a background job) stays
+// ignored. SIGXFSZ is ignored, so that a write beyond the file size limit
+// fails (EFBIG) and is reported like any other failed write. Faults (SEGV,
+// BUS, FPE, ILL, ABRT, TRAP, SYS) and real-time signals are left alone.
 //
 // Everything a handler does is async-signal-safe: system calls on fixed
 // storage, no buffered output, no allocation.
@@ -28,9 +31,13 @@ struct SignalHandling {
   void (*handler)(int);
 };
 
+// Every signal whose default action ends the process and that comes from
+// outside: a user, a shell, a timer, a limit.
 const SignalHandling kCaughtSignals[] = {
-    {SIGTERM, endBySignal}, {SIGHUP, endBySignal},   {SIGINT, endBySignal},
-    {SIGQUIT, endBySignal}, {SIGPIPE, endBySignal},  {SIGTSTP, stopBySignal},
+    {SIGHUP, endBySignal},    {SIGINT, endBySignal},  {SIGQUIT, endBySignal},
+    {SIGTERM, endBySignal},   {SIGPIPE, endBySignal}, {SIGUSR1, endBySignal},
+    {SIGUSR2, endBySignal},   {SIGALRM, endBySignal}, {SIGVTALRM, endBySignal},
+    {SIGPROF, endBySignal},   {SIGXCPU, endBySignal}, {SIGTSTP, stopBySignal},
     {SIGCONT, goOnAfterStop},
 };
 constexpr int kCaughtSignalCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
@@ -114,9 +121,8 @@ void posixCatchSignals() {
     action.sa_handler = kCaughtSignals[i].handler;
     handlerInstalled[i] = sigaction(kCaughtSignals[i].signalNumber, &action, nullptr) == 0;
   }
+  signal(SIGXFSZ, SIG_IGN);
 }
-
-void posixReleaseSignals() { restoreEarlierActions(); }
 
 void posixBlockCaughtSignals(sigset_t* before) {
   sigset_t caught = caughtSignalSet();
