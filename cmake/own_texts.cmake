@@ -1,11 +1,12 @@
 # The converter's own texts in Shift_JIS, made on the build host.
 #
-# Every text the sources say (the string that begins a say() call) is
-# converted from UTF-8 to Shift_JIS (code page 932) by the iconv program of
-# the host's C library, into own_texts.h in the build folder. The program
-# holds both forms and converts nothing when it runs, so every build (the
-# native one, the Windows cross build, a web build) gives a pipe the same
-# bytes, and none of them needs iconv on its target.
+# Every text the sources say (the text that a say() call begins with, read
+# past comments and other literals) is converted from UTF-8 to Shift_JIS
+# (code page 932) by the iconv program of the host's C library, into
+# own_texts.h in the build folder. The program holds both forms and
+# converts nothing when it runs, so every build (the native one, the
+# Windows cross build, a web build) gives a pipe the same bytes, and none
+# of them needs iconv on its target.
 #
 # Gives the interface library ray2mml_own_texts: linking it puts the header
 # on the include path and makes it before anything that includes it.
@@ -55,6 +56,7 @@ add_custom_command(OUTPUT ${own_texts_stamp}
     -DHEADER=${own_texts_header} -P ${own_texts_script}
   COMMAND ${CMAKE_COMMAND} -E touch ${own_texts_stamp}
   DEPENDS ${own_texts_sources} ${own_texts_script}
+    ${CMAKE_CURRENT_LIST_DIR}/own_texts_scan.cmake
   COMMENT "Converting the own texts to Shift_JIS"
   VERBATIM)
 add_custom_target(ray2mml_own_texts_table DEPENDS ${own_texts_stamp})
