@@ -1,13 +1,20 @@
 # Writes own_texts.h: every text that a say() call in the sources begins
-# with, in UTF-8 as written there and in Shift_JIS as iconv converts it.
+# with, in UTF-8 as written there and in Shift_JIS as iconv converts it;
+# and beside it own_texts.txt, the plain list of those texts for the build
+# steps that need to know every character the tool can say.
 #
-#   cmake -DICONV=iconv -DSOURCE_DIR=src -DHEADER=own_texts.h -P own_texts_table.cmake
+#   cmake -DICONV=iconv -DSOURCE_DIR=src -DHEADER=generated/own_texts.h -P own_texts_table.cmake
 #
 # The sources are read as the compiler reads them (own_texts_scan.cmake):
 # a say( in a comment or a literal is no call, and a text made of adjacent
 # literals is taken joined. A text may use the escapes \n and \r and no
 # other, so that what is converted here is exactly what the compiler makes
 # of the literal. A text that iconv cannot convert whole stops the build.
+#
+# The list is UTF-8, one text a line, sorted by its bytes and each once,
+# spelled as in the sources (a line end in a text stays the two characters
+# \n or \r). Either file is rewritten only when its content changes, so
+# that editing a source does not remake what depends on them.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -16,6 +23,8 @@ foreach(variable ICONV SOURCE_DIR HEADER)
     message(FATAL_ERROR "own_texts_table.cmake: ${variable} is not set")
   endif()
 endforeach()
+get_filename_component(folder ${HEADER} DIRECTORY)
+set(list_file ${folder}/own_texts.txt)
 
 include(${CMAKE_CURRENT_LIST_DIR}/own_texts_scan.cmake)
 
@@ -72,6 +81,7 @@ endfunction()
 string(RANDOM LENGTH 8 scratch_name)
 set(scratch ${HEADER}.${scratch_name})
 set(entries)
+set(listed)
 foreach(key IN LISTS keys)
   set(written "${own_text_${key}}")
   # The bytes the compiler makes of the literal.
@@ -96,10 +106,11 @@ foreach(key IN LISTS keys)
   file(READ ${scratch}.sjis shift_jis HEX)
   c_literal_of_hex("${shift_jis}" shift_jis)
   string(APPEND entries "    {\"${written}\",\n     \"${shift_jis}\"},\n")
+  string(APPEND listed "${written}\n")
 endforeach()
 file(REMOVE ${scratch}.utf8 ${scratch}.sjis)
 
-# ============================== The header =================================
+# ============================== The header and the list ====================
 
 function(write_if_changed file content)
   set(current)
@@ -122,3 +133,4 @@ inline constexpr OwnText kOwnTexts[] = {
 ${entries}};
 ")
 write_if_changed(${HEADER} "${header}")
+write_if_changed(${list_file} "${listed}")
