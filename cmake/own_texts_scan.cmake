@@ -15,7 +15,7 @@
 # (a list of hex strings sorts in byte order and holds texts with
 # semicolons); the text itself is set in own_text_<hex>, for the caller.
 
-# The patterns but the first are anchored and tried with if(MATCHES), which,
+# Each pattern but the first is anchored and tried with if(MATCHES), which,
 # unlike string(REGEX), takes a match of nothing; the rest is then cut by
 # the length of what matched.
 
@@ -33,6 +33,11 @@ set(own_texts_character_rest "^[^'\\\\\n]*(\\\\.[^'\\\\\n]*)*'")
 set(own_texts_blank "^([ \t\r\n]+|\\\\\r?\n)")
 
 # ============================== Stepping over ==============================
+
+# Cuts the first length bytes off the rest.
+macro(own_texts_cut rest_variable length)
+  string(SUBSTRING "${${rest_variable}}" ${length} -1 ${rest_variable})
+endmacro()
 
 # The rest of a // comment, up to its line end; a line that ends in a
 # backslash carries the comment on.
@@ -87,11 +92,6 @@ function(own_texts_skip_blanks rest_variable)
   endwhile()
   set(${rest_variable} "${rest}" PARENT_SCOPE)
 endfunction()
-
-# Cuts the first length bytes off the rest.
-macro(own_texts_cut rest_variable length)
-  string(SUBSTRING "${${rest_variable}}" ${length} -1 ${rest_variable})
-endmacro()
 
 # The rest of a literal after its opening quote, with the suffix that may
 # follow it. One left open on its line is no literal: only its quote goes.
