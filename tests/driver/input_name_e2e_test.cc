@@ -2,8 +2,10 @@
 // temporary directory, with relative arguments only.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -313,18 +315,51 @@ TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
   }
 }
 
+namespace {
+
+// Whether user may enter directory: every folder on its way searchable.
+// A child takes the user's identity and tries.
+bool userCanEnter(int user, const std::string& directory) {
+  pid_t child = fork();
+  if (child == 0) {
+    uid_t id = static_cast<uid_t>(user);
+    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(2);
+    _exit(chdir(directory.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 TEST(InputNameTool, ACopyIntoAReadOnlyDirectoryFails) {
   if (toolIsWindows()) GTEST_SKIP() << "directory permissions are POSIX's";
-  TemporaryDirectory temporary;
+  // Root writes into read-only directories, so root runs the tool as an
+  // ordinary user, who may write the MML file into top but not into ro.
+  // That user must reach top, and the temporary directory may be root's
+  // alone (mktemp -d makes it so): then top goes below one the user enters.
+  const int kNobody = 65534;
+  bool asRoot = geteuid() == 0;
+  std::string base = systemTemporaryDirectory();
+  if (asRoot) {
+    std::string bases[] = {base, "/tmp", "/var/tmp"};
+    base.clear();
+    for (const std::string& candidate : bases) {
+      if (userCanEnter(kNobody, candidate)) {
+        base = candidate;
+        break;
+      }
+    }
+    if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
+  }
+  TemporaryDirectory temporary(base);
   const std::string& top = temporary.path;
   std::string songs = top + "/ro";
   makeDirectory(songs);
   writeFile(songs + "/SONG.RAY", kSong);
   chmod(songs.c_str(), 0555);
-  // Root writes into read-only directories, so root runs the tool as an
-  // ordinary user, who may write the MML file into top but not into ro.
-  const int kNobody = 65534;
-  bool asRoot = geteuid() == 0;
   if (asRoot) {
     chmod(top.c_str(), 0777);
     runToolAsUser(kNobody);
