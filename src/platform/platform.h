@@ -1,8 +1,27 @@
 // The one seam between the converter and the system it runs on.
 //
-// Every stage reaches the console, the files, the directory services and the
-// copy only through these procedures. Each system has its own side in its own
-// files (posix_*.cc, win32_*.cc), and the tests link fake_platform.cc instead.
+// Every stage, and the text layer (platform/text/), reaches the console, the
+// files, the directory services and the copy only through these procedures.
+// Each build links exactly one side:
+//
+//   POSIX          posix_process.cc, posix_signals.cc, posix_console.cc,
+//                  posix_files.cc, posix_directory.cc, posix_copy.cc and
+//                  posix_write.cc, which share posix_internal.h.
+//   Windows        win32_process.cc, win32_console.cc, win32_console_input.cc,
+//                  win32_files.cc, win32_directory.cc, win32_copy.cc and
+//                  win32_write.cc, which share win32_internal.h.
+//   The page       web_process.cc and web_console.cc, its own process and
+//                  terminal, with the POSIX side's posix_files.cc,
+//                  posix_directory.cc, posix_copy.cc and posix_write.cc on
+//                  emscripten's in-memory file system.
+//   The tests      the memory platform, tests/support/memory_platform/, which
+//                  plays either system (the ray2mml_fake target, also linked
+//                  by the fuzzers and the benchmarks).
+//
+// What the sides share lives beside them and is built into the core:
+// line_ending (CR LF output buffers), line_reading (a typed line from a
+// byte source) and process_exit (the end of a run: streams flushed and
+// closed, and the status that a failed standard output turns into 2).
 //
 // Sections: process, console, input file, output file, path rules,
 // directory services, copy.

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+// The Japanese code page, whose Shift_JIS the converter's texts and a pipe's
+// bytes are in, and under which a double-byte pair is one character of a path.
+constexpr UINT kShiftJisCodePage = 932;
+
 // Writes all bytes to a handle; false on a failure, GetLastError() telling
 // why.
 bool win32WriteAll(HANDLE handle, const char* bytes, size_t length);

@@ -6,7 +6,23 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/process_exit.h"
 #include "platform/win32_internal.h"
+
+namespace {
+
+// Nobody reads standard output now; standard error is all that is left.
+void sayWhyStandardOutputFailed() {
+  char reason[256];
+  win32ErrorText(win32StandardOutputError(), reason, sizeof reason);
+  HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  const char* prefix = "ray2mml: standard output: ";
+  win32WriteAll(errors, prefix, strlen(prefix));
+  win32WriteAll(errors, reason, strlen(reason));
+  win32WriteAll(errors, "\r\n", 2);
+}
+
+}  // namespace
 
 void platformStart() {
   // A drive without a medium must answer a look-up with an error, not with a
@@ -19,21 +35,7 @@ void platformStart() {
 }
 
 void platformExit(int status) {
-  consoleEndKeys();
-  bool written = consoleFlush();
-  outputClose();
-  if (!written) {
-    // Nobody reads standard output now; standard error is all that is left.
-    char reason[256];
-    win32ErrorText(win32StandardOutputError(), reason, sizeof reason);
-    HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
-    const char* prefix = "ray2mml: standard output: ";
-    win32WriteAll(errors, prefix, strlen(prefix));
-    win32WriteAll(errors, reason, strlen(reason));
-    win32WriteAll(errors, "\r\n", 2);
-    if (status == 0) status = 2;
-  }
-  ExitProcess(static_cast<UINT>(status));
+  ExitProcess(static_cast<UINT>(closeStreamsForExit(status, sayWhyStandardOutputFailed)));
 }
 
 void win32ErrorText(DWORD error, char* text, size_t size) {
