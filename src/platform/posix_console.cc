@@ -1,9 +1,9 @@
 // The console on POSIX: standard output through one buffer that turns line
 // feeds into CR LF, the converter's own texts in Shift_JIS (or in UTF-8 on a
 // UTF-8 terminal), and standard input read a byte at a time. During a Yes/No
-// choice a terminal is put in raw mode; a signal that ends the process
-// meanwhile gives the terminal its settings back first, and a stop gives
-// them back for as long as the tool is stopped.
+// choice a terminal is put in raw mode; the signal home (posix_signals.cc)
+// sees that a signal that ends or stops the tool meanwhile gives the
+// terminal its settings back first.
 //
 // A descriptor that another program left non-blocking is waited on (poll)
 // whenever it has nothing to give or take yet: EAGAIN is never the end.
@@ -57,7 +57,9 @@ bool isUtf8Console() {
 }
 
 // ---------------------------------------------------------------------------
-// Raw mode for the keys of a choice.
+// Raw mode for the keys of a choice. The signal home (posix_signals.cc)
+// gives the terminal back through these when a signal stops or ends the
+// tool; they are async-signal-safe.
 
 struct termios terminalSettings;  // the terminal's own, given back at the end
 struct termios rawSettings;
@@ -65,99 +67,6 @@ volatile sig_atomic_t keysRaw = 0;
 
 void takeRawMode() { tcsetattr(kStandardInput, TCSANOW, &rawSettings); }
 void giveTerminalBack() { tcsetattr(kStandardInput, TCSANOW, &terminalSettings); }
-
-void restoreSignalActions();
-
-// Gives the terminal back, then lets the signal end the process as it would
-// have: it is blocked while this runs and arrives again once this returns.
-void restoreTerminalAndDie(int signalNumber) {
-  if (keysRaw) giveTerminalBack();
-  keysRaw = 0;
-  restoreSignalActions();
-  raise(signalNumber);
-}
-
-// A stop (kill -TSTP, or job control) leaves the terminal to the shell in
-// its own settings while the tool is stopped, and takes raw mode again
-// once it goes on. In a process group that nobody can continue (orphaned),
-// the system drops the stop, and the choice simply goes on, raw.
-void giveTerminalBackAndStop(int signalNumber) {
-  int savedErrno = errno;
-  if (keysRaw) giveTerminalBack();
-  struct sigaction stopping;
-  struct sigaction ours;
-  memset(&stopping, 0, sizeof stopping);
-  stopping.sa_handler = SIG_DFL;
-  sigemptyset(&stopping.sa_mask);
-  sigaction(signalNumber, &stopping, &ours);
-  sigset_t unblocked;
-  sigset_t before;
-  sigemptyset(&unblocked);
-  sigaddset(&unblocked, signalNumber);
-  raise(signalNumber);
-  // The stop takes effect here, as soon as the signal is let through.
-  sigprocmask(SIG_UNBLOCK, &unblocked, &before);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  sigaction(signalNumber, &ours, nullptr);
-  if (keysRaw) takeRawMode();
-  errno = savedErrno;
-}
-
-// Going on after any stop, a SIGSTOP that could not be caught too: the
-// shell may have set the terminal its own way meanwhile.
-void takeRawModeAgain(int) {
-  int savedErrno = errno;
-  if (keysRaw) takeRawMode();
-  errno = savedErrno;
-}
-
-struct SignalHandling {
-  int signalNumber;
-  void (*handler)(int);
-};
-
-const SignalHandling kKeySignals[] = {
-    {SIGTERM, restoreTerminalAndDie}, {SIGHUP, restoreTerminalAndDie},
-    {SIGINT, restoreTerminalAndDie},  {SIGQUIT, restoreTerminalAndDie},
-    {SIGPIPE, restoreTerminalAndDie}, {SIGTSTP, giveTerminalBackAndStop},
-    {SIGCONT, takeRawModeAgain},
-};
-constexpr int kKeySignalCount = sizeof kKeySignals / sizeof kKeySignals[0];
-
-sigset_t keySignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const SignalHandling& handling : kKeySignals) sigaddset(&set, handling.signalNumber);
-  return set;
-}
-
-struct sigaction earlierActions[kKeySignalCount];
-bool handlerInstalled[kKeySignalCount];
-
-void restoreSignalActions() {
-  for (int i = 0; i < kKeySignalCount; ++i) {
-    if (handlerInstalled[i]) sigaction(kKeySignals[i].signalNumber, &earlierActions[i], nullptr);
-    handlerInstalled[i] = false;
-  }
-}
-
-void installKeySignalHandlers() {
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  // No handler may cut into another: a second signal stays pending until
-  // the first is done with the terminal.
-  action.sa_mask = keySignalSet();
-  // A read that a stop interrupts goes on by itself.
-  action.sa_flags = SA_RESTART;
-  for (int i = 0; i < kKeySignalCount; ++i) {
-    struct sigaction current;
-    if (sigaction(kKeySignals[i].signalNumber, nullptr, &current) != 0) continue;
-    if (current.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup
-    earlierActions[i] = current;
-    action.sa_handler = kKeySignals[i].handler;
-    handlerInstalled[i] = sigaction(kKeySignals[i].signalNumber, &action, nullptr) == 0;
-  }
-}
 
 int readByte() {
   unsigned char byte;
@@ -174,6 +83,19 @@ int readByte() {
 }
 
 }  // namespace
+
+void posixTerminalGiveBackForGood() {
+  if (keysRaw) giveTerminalBack();
+  keysRaw = 0;
+}
+
+void posixTerminalLendBack() {
+  if (keysRaw) giveTerminalBack();
+}
+
+void posixTerminalTakeBack() {
+  if (keysRaw) takeRawMode();
+}
 
 int posixStandardOutputError() { return standardOutputError; }
 
@@ -195,13 +117,10 @@ void consoleBeginKeys() {
   rawSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   rawSettings.c_cc[VMIN] = 1;
   rawSettings.c_cc[VTIME] = 0;
-  installKeySignalHandlers();
+  posixCatchSignals();
   keysRaw = 1;
   // TCSADRAIN keeps keys typed ahead; TCSAFLUSH would throw them away.
-  if (tcsetattr(kStandardInput, TCSADRAIN, &rawSettings) != 0) {
-    keysRaw = 0;
-    restoreSignalActions();
-  }
+  if (tcsetattr(kStandardInput, TCSADRAIN, &rawSettings) != 0) keysRaw = 0;
 }
 
 void consoleEndKeys() {
@@ -209,13 +128,11 @@ void consoleEndKeys() {
   // No handler may come in between: a stop would take raw mode again after
   // the settings came back, a signal that ends the process would find raw
   // mode left on.
-  sigset_t keySignals = keySignalSet();
   sigset_t before;
-  sigprocmask(SIG_BLOCK, &keySignals, &before);
+  posixBlockCaughtSignals(&before);
   tcsetattr(kStandardInput, TCSADRAIN, &terminalSettings);
   keysRaw = 0;
-  restoreSignalActions();
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  posixUnblockSignals(&before);
 }
 
 int consoleReadKey() {

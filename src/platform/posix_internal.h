@@ -1,6 +1,9 @@
 // What the POSIX side's files share among themselves.
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+
 // Writes all bytes to a descriptor, going on after interruptions and
 // waiting while a non-blocking one is full.
 bool posixWriteAll(int descriptor, const char* bytes, unsigned long length);
@@ -14,3 +17,55 @@ int posixStandardOutputError();
 
 // The descriptor of the song that inputOpen opened, or -1.
 int posixInputDescriptor();
+
+// ============================== The signal home (posix_signals.cc) =========
+
+// From now on to the exit, a signal that would end the tool puts right
+// what it would leave wrong first, and a stop lends the terminal back;
+// signals ignored at the start stay ignored. Called again, it changes
+// nothing.
+void posixCatchSignals();
+// Keeps every caught signal out until posixUnblockSignals, for changes that
+// a handler must not see half-made.
+void posixBlockCaughtSignals(sigset_t* before);
+void posixUnblockSignals(const sigset_t* before);
+
+// ============================== Temporary files (posix_temporary.cc) =======
+
+// The directory of a path, opened to make files beside it, and the name
+// within it: AT_FDCWD for a name without directory, -1 with errno set when
+// it cannot be opened. posixCloseDirectory takes either.
+int posixOpenDirectoryOf(const char* path, const char** name);
+void posixCloseDirectory(int directory);
+
+// The slots of the tool's temporary files.
+enum TemporarySlot { kCopyTemporary, kMmlTemporary, kTemporarySlotCount };
+
+// A new temporary file in directory (a descriptor, or AT_FDCWD), created
+// with mode as open() creates a file, and held in slot for the signal home
+// from now on; its descriptor, or -1 with errno set.
+int posixCreateTemporary(int slot, int directory, mode_t mode);
+// Renames the slot's file to destination in the same directory, replacing
+// an existing file or never; false with errno set, the file still held.
+bool posixPutTemporaryInPlace(int slot, const char* destination, bool replace);
+// Removes the slot's file, if it still has one.
+void posixRemoveTemporary(int slot);
+// Removes every file still held; async-signal-safe, for the signal home.
+void posixRemoveTemporaryFiles();
+
+// ============================== Failures (posix_failure.cc) ================
+
+// The song or the output file failed, as the system said with error: the
+// reason platformExitAfterFailure gives. error 0 forgets an earlier one
+// (the converter refused the file on its own).
+void posixNoteFailure(const char* name, int error);
+// Writes "ray2mml: NAME: reason" to standard error for the last failure
+// noted, if the system gave a reason.
+void posixSayFailure();
+
+// What the console does for the signal home; async-signal-safe. A terminal
+// in raw mode gets its own settings back for good, or lent back for a stop
+// and taken again when the tool goes on.
+void posixTerminalGiveBackForGood();
+void posixTerminalLendBack();
+void posixTerminalTakeBack();

@@ -8,6 +8,20 @@
 
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
+#include "platform/process_exit.h"
+
+namespace {
+
+// Nobody reads standard output now; standard error is all that is left.
+void sayWhyStandardOutputFailed() {
+  const char* reason = strerror(posixStandardOutputError());
+  const char* prefix = "ray2mml: standard output: ";
+  posixWriteAll(2, prefix, strlen(prefix));
+  posixWriteAll(2, reason, strlen(reason));
+  posixWriteAll(2, "\n", 1);
+}
+
+}  // namespace
 
 void platformStart() {
   // A closed standard stream would hand its number to the next file opened,
@@ -20,18 +34,10 @@ void platformStart() {
   }
 }
 
-void platformExit(int status) {
-  consoleEndKeys();
-  bool written = consoleFlush();
-  outputClose();
-  if (!written) {
-    // Nobody reads standard output now; standard error is all that is left.
-    const char* reason = strerror(posixStandardOutputError());
-    const char* prefix = "ray2mml: standard output: ";
-    posixWriteAll(2, prefix, strlen(prefix));
-    posixWriteAll(2, reason, strlen(reason));
-    posixWriteAll(2, "\n", 1);
-    if (status == 0) status = 2;
-  }
-  _exit(status);
+void platformExit(int status) { _exit(closeStreamsForExit(status, sayWhyStandardOutputFailed)); }
+
+void platformExitAfterFailure(int status) {
+  int ending = closeStreamsForExit(status, sayWhyStandardOutputFailed);
+  posixSayFailure();
+  _exit(ending);
 }

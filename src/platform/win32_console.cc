@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr UINT kShiftJisCodePage = 932;
-
 bool outputIsConsole = false;
 DWORD standardOutputError = 0;
 
@@ -109,21 +107,6 @@ void putConverted(const char* bytes, size_t length, UINT codePage) {
 }  // namespace
 
 // ============================== Shared with the other files ================
-
-bool win32WriteAll(HANDLE handle, const char* bytes, size_t length) {
-  while (length > 0) {
-    DWORD piece = length > 0x10000 ? 0x10000 : static_cast<DWORD>(length);
-    DWORD written = 0;
-    if (!WriteFile(handle, bytes, piece, &written, nullptr)) return false;
-    if (written == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    bytes += written;
-    length -= written;
-  }
-  return true;
-}
 
 DWORD win32StandardOutputError() { return standardOutputError; }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr UINT kShiftJisCodePage = 932;
-
 bool inputIsConsole = false;
 
 // ============================== Keys from a console ========================

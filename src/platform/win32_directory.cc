@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32_internal.h"
 
 namespace {
 
 constexpr int kDriveCount = 26;
 constexpr size_t kDrivePrefixLength = 3;  // "C:\"
-constexpr UINT kShiftJisCodePage = 932;
 constexpr size_t kMaxComponentCharacters = 255;
 
 // The limits of the ANSI calls the converter makes: MAX_PATH characters with
@@ -27,6 +27,7 @@ PathRules windowsRules = {
     '\\',                     // separator
     kMaxComponentCharacters,  // maxComponent
     MAX_PATH - 1,             // maxDirectory
+    true,                     // dropsTrailingDots: "T.ray." opens T.ray
 };
 bool rulesRead = false;
 

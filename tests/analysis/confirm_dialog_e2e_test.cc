@@ -15,6 +15,7 @@
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_session.h"
 
 namespace {
@@ -59,7 +60,8 @@ TEST(DialogueThroughAPipe, EndedInputStopsWithoutAnMmlFile) {
        kReport48 + kYes + kNo + kPrompts + kReport96 + kYes + kNo + kPrompts + kStopped},
   };
   for (const Case& c : cases) {
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/SONG.ASC", kSong);
     ToolRun run = runTool({"ray2mml", "SONG.ASC"}, c.keys, directory);
     EXPECT_EQ(run.status, 2) << c.what;
@@ -77,7 +79,7 @@ class DialogueOnATerminal : public testing::Test {
  protected:
   void SetUp() override {
     if (toolIsWindows()) GTEST_SKIP() << "terminals and signals are POSIX's";
-    directory = makeTemporaryDirectory();
+    directory = temporary.path;
     writeFile(directory + "/SONG.ASC", kSong);
   }
   void TearDown() override { closeTerminal(&session); }
@@ -93,6 +95,7 @@ class DialogueOnATerminal : public testing::Test {
     return found;
   }
 
+  TemporaryDirectory temporary;
   std::string directory;
   TerminalSession session;
 };

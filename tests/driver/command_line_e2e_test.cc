@@ -6,6 +6,7 @@
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ std::string usageFor(const std::string& programName) {
 }  // namespace
 
 TEST(CommandLine, UsageUnlessExactlyOneArgument) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.ASC", "Ray\n100 5 \n060 048\n");
   struct Case {
     std::vector<std::string> arguments;
@@ -37,7 +39,8 @@ TEST(CommandLine, UsageUnlessExactlyOneArgument) {
 }
 
 TEST(CommandLine, MissingOrUnreadableInput) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   ASSERT_EQ(system(("mkdir " + directory + "/ADIR").c_str()), 0);
   for (const char* argument : {"NOSUCH.ASC", "ADIR", ""}) {
     ToolRun run = runTool({"ray2mml", argument}, "", directory);
@@ -47,7 +50,8 @@ TEST(CommandLine, MissingOrUnreadableInput) {
 }
 
 TEST(CommandLine, InputWithoutTheSignature) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   const std::string refusal =
       shiftJis("アスキーセーブのＲＡＹファイルではない可能性があるので確認して下さい\n");
   for (const char* bytes : {"", "ray\n100 5 \n", "RAY\n100 5 \n", "Ra"}) {
@@ -59,7 +63,8 @@ TEST(CommandLine, InputWithoutTheSignature) {
 }
 
 TEST(CommandLine, ReadingMessagesReachAPipeInShiftJisWithCrLf) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.ASC", "Ray\r\n100 5 \r\n060 048\r\n");
   ToolRun run = runTool({"ray2mml", "SONG.ASC"}, "\r", directory);
   std::string expected = shiftJis("データを読んでます\n初期音量 100\n初期音色   5\nデータを読みました\n");

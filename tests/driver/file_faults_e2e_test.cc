@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <ostream>
 #include <sstream>
@@ -23,6 +22,8 @@
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -48,21 +49,6 @@ const std::vector<std::string> kSlowWrites = {"strace", "-o", "/dev/null", "-e",
 std::string nameLine() { return shiftJis("書き出しファイルはSONG.mml \n\n"); }
 std::string unwritten() { return shiftJis("mmlファイルに書き込めなかったみたい(;_;)\n"); }
 
-bool startsWith(const std::string& text, const std::string& start) {
-  return text.compare(0, start.size(), start) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The tool sees the working directory as the system reports it.
-std::string newDirectory() {
-  char resolved[PATH_MAX];
-  if (realpath(makeTemporaryDirectory().c_str(), resolved) == nullptr) abort();
-  return resolved;
-}
-
 // The child of a process that runs the tool, which a wrapper has started;
 // -1 when none appears in time. Looked for by its name: strace forks
 // short-lived children of its own at start, to see what the system allows.
@@ -84,16 +70,14 @@ bool straceWorks() { return system("strace -o /dev/null true >/dev/null 2>&1") =
 
 // What a run of the song without any fault writes.
 std::string cleanMml() {
-  std::string directory = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.ASC", kSong);
   runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
   return readFile(directory + "/SONG.mml");
 }
 
 // ============================================================ The cases
-
-// The file systems mounted for a case, unmounted once it is done.
-std::vector<std::string> mounted;
 
 // Fills a file system to its last byte with one file.
 void fill(const std::string& path) {
@@ -172,7 +156,6 @@ const Case kCases[] = {
        if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
          return std::string("tmpfs cannot be mounted here: ") + strerror(errno);
        }
-       mounted.push_back(full);
        writeFile(full + "/S.RAY", kSong);
        writeFile(full + "/S.asc", kOlderCopy);
        fill(full + "/FILLER");
@@ -190,7 +173,7 @@ const Case kCases[] = {
        EXPECT_TRUE(startsWith(run.output, told)) << run.output;
        EXPECT_EQ(run.status, 0);  // the conversion goes on, as after any failed copy
        EXPECT_EQ(readFile(full + "/S.asc"), kOlderCopy);
-       EXPECT_EQ(sortedNamesIn(full), "FILLER S.RAY S.asc");
+       EXPECT_EQ(namesIn(full), (Names{"FILLER", "S.RAY", "S.asc"}));
      }},
 };
 
@@ -223,18 +206,14 @@ ToolRun runCase(const Case& c, const std::string& directory, long* milliseconds)
 
 }  // namespace
 
-class FileFaults : public testing::TestWithParam<Case> {
- protected:
-  void TearDown() override {
-    for (const std::string& point : mounted) umount2(point.c_str(), MNT_DETACH);
-    mounted.clear();
-  }
-};
+// The temporary directory unmounts what a case mounted in it before it goes.
+class FileFaults : public testing::TestWithParam<Case> {};
 
 TEST_P(FileFaults, NoHangNoStaleTailNoLostCopy) {
   if (toolIsWindows()) GTEST_SKIP() << "FIFOs, signals, strace and tmpfs are POSIX's";
   const Case& c = GetParam();
-  std::string directory = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   std::string skip = c.prepare(directory);
   if (!skip.empty()) GTEST_SKIP() << skip;
   long milliseconds = 0;

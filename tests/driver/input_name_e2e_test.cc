@@ -1,10 +1,11 @@
 // The name checks and the ".asc" copy through the built tool, in a
 // temporary directory, with relative arguments only.
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,12 +13,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -28,15 +30,6 @@ const std::string kReading = shiftJis("データを読んでます\n");
 const std::string kRefusal = shiftJis("拡張子がmmlなので念のため処理を中断しますね\n");
 const std::string kFailure = shiftJis("ascにコピーできませんでした(;_;) ");
 const std::string kClosing = shiftJis("mmlファイルに書き込みました\n");
-
-// The tool sees the working directory as the system reports it, which is
-// where symbolic links are resolved.
-std::string newDirectory() {
-  std::string directory = makeTemporaryDirectory();
-  char resolved[PATH_MAX];
-  if (realpath(directory.c_str(), resolved) == nullptr) abort();
-  return resolved;
-}
 
 void makeDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0777) != 0) abort();
@@ -51,26 +44,13 @@ std::string copyText(const std::string& dosDirectory, const std::string& name) {
          crlf("copy " + dosDirectory + name + " " + dosDirectory + "*.asc\n\n");
 }
 
-bool startsWith(const std::string& text, const std::string& start) {
-  return text.compare(0, start.size(), start) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The names in a directory, leaving out the MML file that a finished run
 // writes: these tests are about everything else.
-std::set<std::string> namesIn(const std::string& directory) {
-  std::set<std::string> names;
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) abort();
-  while (dirent* entry = readdir(listing)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == ".." || endsWith(name, ".mml")) continue;
-    names.insert(name);
+Names namesBesideTheMml(const std::string& directory) {
+  Names names;
+  for (const std::string& name : namesIn(directory)) {
+    if (!endsWith(name, ".mml")) names.insert(name);
   }
-  closedir(listing);
   return names;
 }
 
@@ -87,40 +67,39 @@ TEST(InputNameTool, RayNamesAreCopiedBesideTheSong) {
       {"SONG.RAY", "SONG.asc", true},  // an old copy is replaced
   };
   for (const Case& c : cases) {
-    std::string directory = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + c.name, kSong);
     if (c.copyExistsAlready) writeFile(directory + "/" + c.copy, "an old copy, longer than the song itself\n");
     ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
     EXPECT_TRUE(startsWith(run.output, copyText(asDos(directory), c.name) + kReading)) << run.output;
     EXPECT_EQ(readFile(directory + "/" + c.copy), kSong) << c.name;
-    EXPECT_EQ(namesIn(directory), (std::set<std::string>{c.name, c.copy})) << c.name;
+    EXPECT_EQ(namesBesideTheMml(directory), (Names{c.name, c.copy})) << c.name;
     EXPECT_EQ(run.errors, "") << c.name;
   }
 }
 
 TEST(InputNameTool, MmlNamesAreRefusedBeforeAnythingIsRead) {
   for (const char* name : {"SONG.MML", "song.mml", ".MML"}) {
-    std::string directory = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + name, kSong);
     ToolRun run = runTool({"ray2mml", name}, kAccept, directory);
     EXPECT_EQ(run.status, 2) << name;
     EXPECT_EQ(run.output, kRefusal) << name;
     EXPECT_EQ(readFile(directory + "/" + name), kSong) << name;
-    DIR* listing = opendir(directory.c_str());
-    int entries = 0;
-    while (readdir(listing) != nullptr) ++entries;
-    closedir(listing);
-    EXPECT_EQ(entries, 3) << name;  // ".", ".." and the song: nothing written
+    EXPECT_EQ(namesIn(directory), Names{name}) << name;  // the song alone: nothing written
   }
 }
 
 TEST(InputNameTool, OtherNamesAreReadWithoutACopy) {
   for (const char* name : {"A.B.RAY", "SONG.RAYX", "SONG.ASC", "SONG"}) {
-    std::string directory = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + name, kSong);
     ToolRun run = runTool({"ray2mml", name}, kAccept, directory);
     EXPECT_TRUE(startsWith(run.output, kReading)) << name << ": " << run.output;
-    EXPECT_EQ(namesIn(directory), std::set<std::string>{name}) << name;
+    EXPECT_EQ(namesBesideTheMml(directory), Names{name}) << name;
   }
 }
 
@@ -135,7 +114,8 @@ TEST(InputNameTool, PathsAreResolvedAndTheCopyLandsBesideTheSong) {
       {"cur", "cur/sub", "./sub/../sub/SONG.RAY"},
   };
   for (const Case& c : cases) {
-    std::string top = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& top = temporary.path;
     std::string working = *c.workingDirectory ? top + "/" + c.workingDirectory : top;
     std::string songs = top + "/" + c.songDirectory;
     if (*c.workingDirectory) makeDirectory(working);
@@ -172,7 +152,8 @@ TEST(InputNameTool, PathsAsTheSystemHasThemAreConverted) {
   for (const Case& c : cases) {
     if (c.posixOnly && toolIsWindows()) continue;
     SCOPED_TRACE(c.argument.substr(0, 40));
-    std::string top = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& top = temporary.path;
     for (const std::string& directory : c.directories) makeDirectory(top + "/" + directory);
     std::string songs = c.songDirectory.empty() ? top : top + "/" + c.songDirectory;
     writeFile(songs + "/" + c.name, kSong);
@@ -192,7 +173,8 @@ TEST(InputNameTool, PathsAsTheSystemHasThemAreConverted) {
 // A current directory of more than the home system's 63 characters.
 TEST(InputNameTool, ADeepCurrentDirectoryIsNoLimit) {
   if (toolIsWindows()) GTEST_SKIP() << "Windows takes at most MAX_PATH characters";
-  std::string top = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& top = temporary.path;
   std::string deep = top;
   while (deep.size() < 300) {
     deep += "/" + std::string(60, 'd');
@@ -210,7 +192,8 @@ TEST(InputNameTool, ADeepCurrentDirectoryIsNoLimit) {
 // beside the folder x, and the copy of it must not land in x.
 TEST(InputNameTool, ABackslashIsPartOfTheName) {
   if (toolIsWindows()) GTEST_SKIP() << "a backslash separates on Windows";
-  std::string top = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& top = temporary.path;
   makeDirectory(top + "/x");
   writeFile(top + "/x/S.ray", "Ray\n9 9\n070  96\n");
   writeFile(top + "/x/S.asc", "the copy of x/S.ray\n");
@@ -228,7 +211,8 @@ TEST(InputNameTool, ABackslashIsPartOfTheName) {
 // of the song being converted may become its backup.
 TEST(InputNameTool, TheBackupIsAlwaysOfTheSongBeingConverted) {
   if (toolIsWindows()) GTEST_SKIP() << "symbolic links are POSIX's";
-  std::string top = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& top = temporary.path;
   makeDirectory(top + "/a");
   makeDirectory(top + "/b");
   makeDirectory(top + "/b/c");
@@ -250,7 +234,8 @@ TEST(InputNameTool, WhatTheSystemCannotNameIsAParseError) {
   // A directory longer than PATH_MAX: the current directory is nearly that
   // long already, and the song lies one folder deeper. The system opens it
   // by the relative path; the tool cannot name its directory.
-  std::string top = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& top = temporary.path;
   int at = open(top.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(at, 0);
   std::string relative;
@@ -290,13 +275,14 @@ TEST(InputNameTool, NamesThatLookLikeCommandsRunNothing) {
   };
   for (const Case& c : cases) {
     if (toolIsWindows() && strpbrk(c.name, "<>|") != nullptr) continue;  // no Windows names
-    std::string directory = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + c.name, kSong);
     ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
     EXPECT_TRUE(startsWith(run.output, copyText(asDos(directory), c.name) + kReading)) << run.output;
     EXPECT_EQ(readFile(directory + "/" + c.copy), kSong) << c.name;
     // No "P.ray", no "Q", nothing but the song and its copy.
-    EXPECT_EQ(namesIn(directory), (std::set<std::string>{c.name, c.copy})) << c.name;
+    EXPECT_EQ(namesBesideTheMml(directory), (Names{c.name, c.copy})) << c.name;
   }
 }
 
@@ -316,7 +302,8 @@ TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
        ": is the song itself"},
   };
   for (const Case& c : cases) {
-    std::string directory = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/SONG.RAY", kSong);
     c.prepare(directory);
     ToolRun run = runTool({"ray2mml", "SONG.RAY"}, kAccept, directory);
@@ -328,17 +315,51 @@ TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
   }
 }
 
+namespace {
+
+// Whether user may enter directory: every folder on its way searchable.
+// A child takes the user's identity and tries.
+bool userCanEnter(int user, const std::string& directory) {
+  pid_t child = fork();
+  if (child == 0) {
+    uid_t id = static_cast<uid_t>(user);
+    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(2);
+    _exit(chdir(directory.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 TEST(InputNameTool, ACopyIntoAReadOnlyDirectoryFails) {
   if (toolIsWindows()) GTEST_SKIP() << "directory permissions are POSIX's";
-  std::string top = newDirectory();
+  // Root writes into read-only directories, so root runs the tool as an
+  // ordinary user, who may write the MML file into top but not into ro.
+  // That user must reach top, and the temporary directory may be root's
+  // alone (mktemp -d makes it so): then top goes below one the user enters.
+  const int kNobody = 65534;
+  bool asRoot = geteuid() == 0;
+  std::string base = systemTemporaryDirectory();
+  if (asRoot) {
+    std::string bases[] = {base, "/tmp", "/var/tmp"};
+    base.clear();
+    for (const std::string& candidate : bases) {
+      if (userCanEnter(kNobody, candidate)) {
+        base = candidate;
+        break;
+      }
+    }
+    if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
+  }
+  TemporaryDirectory temporary(base);
+  const std::string& top = temporary.path;
   std::string songs = top + "/ro";
   makeDirectory(songs);
   writeFile(songs + "/SONG.RAY", kSong);
   chmod(songs.c_str(), 0555);
-  // Root writes into read-only directories, so root runs the tool as an
-  // ordinary user, who may write the MML file into top but not into ro.
-  const int kNobody = 65534;
-  bool asRoot = geteuid() == 0;
   if (asRoot) {
     chmod(top.c_str(), 0777);
     runToolAsUser(kNobody);

@@ -15,24 +15,20 @@
 #include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "support/sjis_text.h"
+#include "support/test_support.h"
 
 namespace {
 
-struct Event {
-  int16_t code;
-  int16_t lengthClass;  // for a tone or volume change: its parameter
-};
+// Events by code and lengthClass; for a tone or volume change, lengthClass
+// is its parameter.
+using Events = std::vector<TableEntry>;
 
-void setUpTable(int16_t quarter, int16_t volume, int16_t tone, const std::vector<Event>& events) {
+void setUpTable(int16_t quarter, int16_t volume, int16_t tone, const Events& events) {
   freshProcess();
   snprintf(inputName, sizeof inputName, "%s", "SONG.ASC");
   eventTable.code[0] = volume;
   eventTable.duration[0] = tone;
-  for (size_t i = 0; i < events.size(); ++i) {
-    eventTable.code[i + 1] = events[i].code;
-    eventTable.lengthClass[i + 1] = events[i].lengthClass;
-  }
-  eventCount = static_cast<uint16_t>(events.size() + 1);
+  appendEntries(events, eventTable.lengthClass);
   quarterLength = quarter;
 }
 
@@ -48,7 +44,7 @@ int writeStages() {
 }
 
 std::string writeSong(int16_t quarter, int16_t volume, int16_t tone,
-                      const std::vector<Event>& events) {
+                      const Events& events) {
   setUpTable(quarter, volume, tone, events);
   EXPECT_EQ(writeStages(), -1);
   return fake::fileContents("SONG.mml");
@@ -80,7 +76,7 @@ TEST(MmlText, ASongWithoutEventsIsTheHeaderAndTheClosingMark) {
 TEST(MmlText, SongLine) {
   struct Case {
     const char* what;
-    std::vector<Event> events;
+    Events events;
     const char* line;  // between "P:" and ";"
   } cases[] = {
       {"a quarter in the starting octave has no marks and no number", {{36, 4}}, "C "},
@@ -146,7 +142,7 @@ TEST(MmlText, Header) {
 }
 
 TEST(MmlText, ALongSongStaysOnOneLine) {
-  std::vector<Event> events;
+  Events events;
   for (int i = 0; i < 999; ++i) events.push_back({static_cast<int16_t>(i % 2 == 0 ? 36 : 60), 6});
   std::string file = writeSong(48, 12, 3, events);
   std::string line;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/test_support.h"
 #include "support/win32_scratch.h"
 
 namespace {
@@ -53,8 +54,7 @@ TEST(Win32Copy, NamesWithTheInterpretersSpecialCharactersAreJustNames) {
     writeBytes(scratch + "\\" + song, kSong);
     EXPECT_TRUE(copy(scratch + "\\" + song, scratch + "\\" + copyName).ok);
     EXPECT_EQ(readBytes(scratch + "\\" + copyName), kSong);
-    std::string expected = copyName < song ? copyName + " " + song : song + " " + copyName;
-    EXPECT_EQ(namesIn(scratch), expected);
+    EXPECT_EQ(namesIn(scratch), (Names{song, copyName}));
   }
 }
 
@@ -86,7 +86,7 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
     EXPECT_EQ(copied.why.find_first_of("\r\n"), std::string::npos) << copied.why;
   }
   // No temporary file is left behind.
-  EXPECT_EQ(namesIn(scratch), "ADIR.asc KEPT.asc SONG.RAY");
+  EXPECT_EQ(namesIn(scratch), (Names{"ADIR.asc", "KEPT.asc", "SONG.RAY"}));
   EXPECT_EQ(readBytes(scratch + "\\KEPT.asc"), older);
   SetFileAttributesA((scratch + "\\KEPT.asc").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -100,7 +100,7 @@ TEST(Win32Copy, OnlyTheSongBeingConvertedIsCopied) {
   Copied copied = copy(scratch + "\\OTHER.RAY", scratch + "\\OTHER.asc", scratch + "\\SONG.RAY");
   EXPECT_FALSE(copied.ok);
   EXPECT_EQ(copied.why, scratch + "\\OTHER.RAY: not the file being converted");
-  EXPECT_EQ(namesIn(scratch), "OTHER.RAY SONG.RAY");
+  EXPECT_EQ(namesIn(scratch), (Names{"OTHER.RAY", "SONG.RAY"}));
 }
 
 TEST(Win32Copy, AReasonThatDoesNotFitIsCutAndTerminated) {

@@ -17,6 +17,8 @@
 
 #include "platform/platform.h"
 #include "support/run_tool.h"
+#include "support/temporary_directory.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -47,7 +49,8 @@ mode_t permissionsOf(const std::string& path) {
 }  // namespace
 
 TEST(PosixCopy, CopiesAndReplacesAnExistingFileKeepingItsPermissions) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.RAY", kSong);
   writeFile(directory + "/SONG.asc", std::string(50000, 'x'));
   ASSERT_EQ(chmod((directory + "/SONG.asc").c_str(), 0640), 0);
@@ -55,11 +58,12 @@ TEST(PosixCopy, CopiesAndReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_TRUE(result.ok) << result.why;
   EXPECT_EQ(readFile(directory + "/SONG.asc"), kSong);
   EXPECT_EQ(permissionsOf(directory + "/SONG.asc"), 0640u);
-  EXPECT_EQ(sortedNamesIn(directory), "SONG.RAY SONG.asc");
+  EXPECT_EQ(namesIn(directory), (Names{"SONG.RAY", "SONG.asc"}));
 }
 
 TEST(PosixCopy, ANewCopyGetsThePermissionsOfANewFile) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.RAY", kSong);
   mode_t mask = umask(022);
   Copied result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
@@ -69,7 +73,8 @@ TEST(PosixCopy, ANewCopyGetsThePermissionsOfANewFile) {
 }
 
 TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   std::string song = directory + "/SONG.RAY";
   writeFile(song, kSong);
   std::string pipe = directory + "/PIPE";
@@ -110,14 +115,15 @@ TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
   }
   close(reader);
   EXPECT_EQ(readFile(song), kSong);
-  EXPECT_EQ(sortedNamesIn(directory), "LINK.asc OTHER.RAY PIPE READ.asc SONG.RAY");
+  EXPECT_EQ(namesIn(directory), (Names{"LINK.asc", "OTHER.RAY", "PIPE", "READ.asc", "SONG.RAY"}));
 }
 
 TEST(PosixCopy, ACopyCutShortLeavesTheOlderCopyAsItWas) {
   const std::string older = "an older copy, which must come through unchanged";
   for (bool olderCopy : {false, true}) {
     SCOPED_TRACE(olderCopy ? "over an older copy" : "no older copy");
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/SONG.RAY", kSong);
     if (olderCopy) writeFile(directory + "/SONG.asc", older);
     // A limit on the size of written files stops the copy half-way, as a
@@ -139,6 +145,6 @@ TEST(PosixCopy, ACopyCutShortLeavesTheOlderCopyAsItWas) {
     }
     EXPECT_EQ(readFile(directory + "/SONG.RAY"), kSong);
     // No temporary file is left behind.
-    EXPECT_EQ(sortedNamesIn(directory), olderCopy ? "SONG.RAY SONG.asc" : "SONG.RAY");
+    EXPECT_EQ(namesIn(directory), (olderCopy ? Names{"SONG.RAY", "SONG.asc"} : Names{"SONG.RAY"}));
   }
 }

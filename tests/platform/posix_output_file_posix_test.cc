@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "support/run_tool.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ TEST(PosixOutputFile, HoldsExactlyTheNewBytesWhateverWasThereBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string path = makeTemporaryDirectory() + "/SONG.mml";
+    TemporaryDirectory directory;
+    std::string path = directory.path + "/SONG.mml";
     if (c.exists) writeFile(path, c.before);
     EXPECT_TRUE(writeOutput(path, c.text));
     EXPECT_EQ(readFile(path), c.text);
@@ -47,7 +49,8 @@ TEST(PosixOutputFile, HoldsExactlyTheNewBytesWhateverWasThereBefore) {
 }
 
 TEST(PosixOutputFile, AWriteInTwoPiecesEndsBehindTheSecond) {
-  std::string path = makeTemporaryDirectory() + "/SONG.mml";
+  TemporaryDirectory directory;
+  std::string path = directory.path + "/SONG.mml";
   writeFile(path, std::string(100, 'x'));
   ASSERT_TRUE(outputCreate(path.c_str()));
   EXPECT_TRUE(outputWrite("P:T", 3));
@@ -57,7 +60,8 @@ TEST(PosixOutputFile, AWriteInTwoPiecesEndsBehindTheSecond) {
 }
 
 TEST(PosixOutputFile, ADeviceIsWrittenWithoutBeingCut) {
-  std::string path = makeTemporaryDirectory() + "/SONG.mml";
+  TemporaryDirectory directory;
+  std::string path = directory.path + "/SONG.mml";
   ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
   EXPECT_TRUE(writeOutput(path, kText));
   struct stat status;
@@ -66,7 +70,8 @@ TEST(PosixOutputFile, ADeviceIsWrittenWithoutBeingCut) {
 }
 
 TEST(PosixOutputFile, AFifoIsWrittenOnlyWhenSomebodyReadsIt) {
-  std::string path = makeTemporaryDirectory() + "/SONG.mml";
+  TemporaryDirectory directory;
+  std::string path = directory.path + "/SONG.mml";
   ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
   alarm(10);  // an opening that waits fails the test instead of hanging it
   EXPECT_FALSE(outputCreate(path.c_str()));
@@ -83,7 +88,8 @@ TEST(PosixOutputFile, AFifoIsWrittenOnlyWhenSomebodyReadsIt) {
 }
 
 TEST(PosixOutputFile, AFailedWriteIsReportedAtTheClose) {
-  std::string path = makeTemporaryDirectory() + "/SONG.mml";
+  TemporaryDirectory directory;
+  std::string path = directory.path + "/SONG.mml";
   ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
   ASSERT_TRUE(outputCreate(path.c_str()));
   EXPECT_FALSE(outputWrite(kText.data(), kText.size()));

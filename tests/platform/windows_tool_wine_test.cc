@@ -22,6 +22,7 @@
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -216,7 +217,8 @@ TEST(WindowsTool, GivesTheSameBytesAsThePosixBuild) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     mkdir((directory + "/sub").c_str(), 0777);
     for (const auto& file : c.files) writeFile(directory + "/" + file.first, file.second);
     Files before = filesIn(directory);
@@ -240,7 +242,8 @@ TEST(WindowsTool, GivesTheSameBytesAsThePosixBuild) {
 // ============================== The drives of wine =========================
 
 TEST(WindowsTool, ResolvesPathsOnTheDrivesWineGives) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   std::string here = dosPath("Z:", directory) + "\\";
   // The C: of the prefix is a folder of its own; its current directory at
   // the start is its root.
@@ -293,12 +296,14 @@ TEST(WindowsTool, ConvertsASongInTheUsersDownloadsFolder) {
   std::string downloads = users + "/" + user + "/Downloads";
   mkdir(downloads.c_str(), 0777);
   writeFile(downloads + "/morning-song.asc", example("examples/MORNING.ASC"));
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   ToolRun run =
       runWindowsTool({"ray2mml", "C:\\users\\" + user + "\\Downloads\\morning-song.asc"}, "\r", directory);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find(shiftJis("書き出しファイルはmorning-song.mml \n")), std::string::npos) << run.output;
-  std::string posixDirectory = makeTemporaryDirectory();
+  TemporaryDirectory posixTemporary;
+  const std::string& posixDirectory = posixTemporary.path;
   writeFile(posixDirectory + "/morning-song.asc", example("examples/MORNING.ASC"));
   runPosixTool({"ray2mml", "morning-song.asc"}, "\r", posixDirectory);
   EXPECT_EQ(readFile(directory + "/morning-song.mml"), readFile(posixDirectory + "/morning-song.mml"));
@@ -310,7 +315,8 @@ TEST(WindowsTool, ConvertsASongInTheUsersDownloadsFolder) {
 TEST(WindowsTool, TheCopyOfANameFullOfCommandCharactersIsMadeAsItIs) {
   for (const char* base : {"A&B", "C^D", "%OS%", "E&&F^^G"}) {
     SCOPED_TRACE(base);
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     std::string song = std::string(base) + ".ray";
     writeFile(directory + "/" + song, kSong);
     ToolRun run = runWindowsTool({"ray2mml", song}, "\r", directory);
@@ -365,7 +371,8 @@ Failed runWithBadOutput(const std::vector<std::string>& arguments, Output output
 }
 
 TEST(WindowsTool, StandardOutputThatCannotBeWrittenFailsTheRunAndSaysSo) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.ASC", kSong);
   for (Output output : {Output::FullDevice, Output::NobodyReading}) {
     SCOPED_TRACE(output == Output::FullDevice ? "/dev/full" : "a pipe nobody reads");
@@ -382,7 +389,8 @@ TEST(WindowsTool, StandardOutputThatCannotBeWrittenFailsTheRunAndSaysSo) {
 // ============================== The console ================================
 
 TEST(WindowsTool, TheConsoleLayerPassesItsTestsOnARealConsole) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   std::string report = directory + "/console.xml";
   Terminal terminal;
   ASSERT_TRUE(startOnTerminal(&terminal,
@@ -401,7 +409,8 @@ TEST(WindowsTool, TheConsoleLayerPassesItsTestsOnARealConsole) {
 }
 
 TEST(WindowsTool, ADialogueOnTheConsoleShowsItsTextsAndReadsKeysAndALine) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.ASC", kSong);
   Terminal terminal;
   ASSERT_TRUE(startOnTerminal(&terminal, {RAY2MML_WINDOWS_TOOL, "SONG.ASC"}, directory));

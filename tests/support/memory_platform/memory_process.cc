@@ -3,6 +3,7 @@
 
 #include <csetjmp>
 
+#include "platform/process_exit.h"
 #include "support/memory_platform/memory_internal.h"
 
 namespace {
@@ -15,11 +16,13 @@ int exitStatus = 0;
 void platformStart() {}
 
 void platformExit(int status) {
-  consoleEndKeys();
-  bool written = consoleFlush();
-  outputClose();
-  if (!written && status == 0) status = 2;
-  exitStatus = status;
+  exitStatus = closeStreamsForExit(status, nullptr);
+  std::longjmp(exitPoint, 1);
+}
+
+void platformExitAfterFailure(int status) {
+  exitStatus = closeStreamsForExit(status, nullptr);
+  fake::sayFailure();
   std::longjmp(exitPoint, 1);
 }
 
