@@ -1,7 +1,10 @@
-# cmake -DSOURCE=FILE -DOUTPUT=FILE [-DGROFF=groff] -P windows_text.cmake
+# cmake -DSOURCE=FILE -DOUTPUT=FILE [-DGROFF=groff] [-DUTF8_BOM=ON] -P windows_text.cmake
 # Writes OUTPUT with CR LF line ends: SOURCE as it is, or with GROFF the
 # manual page SOURCE as plain UTF-8 text, without hyphenation (-rHY=0), so
-# that every word can be searched for, and without overstriking.
+# that every word can be searched for, and without overstriking. With
+# UTF8_BOM the text begins with the UTF-8 byte order mark, without which
+# Notepad-like editors take UTF-8 for the system's code page and show the
+# Japanese as mojibake.
 cmake_minimum_required(VERSION 3.25)
 if(GROFF)
   execute_process(COMMAND ${GROFF} -Kutf8 -Tutf8 -man -rHY=0 -P-cbou ${SOURCE}
@@ -14,4 +17,8 @@ else()
 endif()
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")
+if(UTF8_BOM)
+  string(ASCII 239 187 191 byte_order_mark)
+  string(PREPEND text "${byte_order_mark}")
+endif()
 file(WRITE ${OUTPUT} "${text}")
