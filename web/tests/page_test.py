@@ -257,6 +257,8 @@ class WebEdition(unittest.TestCase):
 
     def test_dialogue_screen_and_download_match_the_posix_build(self):
         posix = posix_slowsong_at_48()
+        # Tall enough that the screenshot shows the whole page.
+        emulate(self.driver, 1000, 920, False)
         page = self.open_page()
         self.convert_slowsong_at_48(page)
 
@@ -363,8 +365,8 @@ class WebEdition(unittest.TestCase):
         self.assertEqual(page.element("mml").get_attribute("download"), "MORNING.mml")
 
     def test_the_notice_shows_what_the_tool_wrote_to_standard_error(self):
-        # The page's console never fails, so no run writes to standard
-        # error in the page yet; the module is handed the line as its
+        # The page's in-memory files give no song here a failure that the
+        # system reports, so the module is handed such a line as its
         # standard error hands it on.
         page = self.open_page()
         page.script(
