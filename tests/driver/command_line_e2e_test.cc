@@ -1,7 +1,12 @@
 // The command line and the first checks, through the built tool.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "support/run_tool.h"
@@ -38,15 +43,41 @@ TEST(CommandLine, UsageUnlessExactlyOneArgument) {
   EXPECT_FALSE(pathExists(directory + "/SONG.mml"));
 }
 
-TEST(CommandLine, MissingOrUnreadableInput) {
-  TemporaryDirectory temporary;
+// The system's reason follows on standard error, naming the argument.
+TEST(CommandLine, MissingOrUnreadableInputSaysWhy) {
+  const int kNobody = 65534;
+  bool asNobody = geteuid() == 0 && !toolIsWindows();  // root reads any file
+  std::string base = asNobody ? baseEnterableBy(kNobody) : systemTemporaryDirectory();
+  if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
+  TemporaryDirectory temporary(base);
   const std::string& directory = temporary.path;
-  ASSERT_EQ(system(("mkdir " + directory + "/ADIR").c_str()), 0);
-  for (const char* argument : {"NOSUCH.ASC", "ADIR", ""}) {
-    ToolRun run = runTool({"ray2mml", argument}, "", directory);
-    EXPECT_EQ(run.status, 2) << argument;
-    EXPECT_EQ(run.output, shiftJis("ファイルが無いみたい(;_;)\n")) << argument;
+  chmod(directory.c_str(), 0755);
+  ASSERT_EQ(mkdir((directory + "/ADIR").c_str(), 0777), 0);
+  writeFile(directory + "/LOCKED.ASC", "Ray\n100 5 \n060 048\n");
+  chmod((directory + "/LOCKED.ASC").c_str(), 0);
+  const std::string longName = std::string(300, 'n') + ".asc";
+  const std::string noOptions = " (ray2mml takes the path of one song and no options; see man ray2mml)";
+  struct Case {
+    std::string argument;
+    std::string reason;  // on POSIX
+  } cases[] = {
+      {"NOSUCH.ASC", strerror(ENOENT)},
+      {"ADIR", strerror(EISDIR)},
+      {"", strerror(ENOENT)},
+      {"--help", strerror(ENOENT) + noOptions},
+      {longName, strerror(ENAMETOOLONG)},
+      {"LOCKED.ASC", strerror(EACCES)},
+  };
+  if (asNobody) runToolAsUser(kNobody);
+  for (const Case& c : cases) {
+    ToolRun run = runTool({"ray2mml", c.argument}, "", directory);
+    EXPECT_EQ(run.status, 2) << c.argument;
+    EXPECT_EQ(run.output, shiftJis("ファイルが無いみたい(;_;)\n")) << c.argument;
+    if (!toolIsWindows()) {
+      EXPECT_EQ(run.errors, "ray2mml: " + c.argument + ": " + c.reason + "\n");
+    }
   }
+  runToolAsUser(-1);
 }
 
 TEST(CommandLine, InputWithoutTheSignature) {

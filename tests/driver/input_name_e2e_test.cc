@@ -64,13 +64,13 @@ TEST(InputNameTool, RayNamesAreCopiedBesideTheSong) {
   } cases[] = {
       {"song.ray", "song.asc", false},
       {"Song.Ray", "Song.asc", false},
-      {"SONG.RAY", "SONG.asc", true},  // an old copy is replaced
+      {"SONG.RAY", "SONG.asc", true},  // an earlier backup of the song: left as it is
   };
   for (const Case& c : cases) {
     TemporaryDirectory temporary;
     const std::string& directory = temporary.path;
     writeFile(directory + "/" + c.name, kSong);
-    if (c.copyExistsAlready) writeFile(directory + "/" + c.copy, "an old copy, longer than the song itself\n");
+    if (c.copyExistsAlready) writeFile(directory + "/" + c.copy, kSong);
     ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
     EXPECT_TRUE(startsWith(run.output, copyText(asDos(directory), c.name) + kReading)) << run.output;
     EXPECT_EQ(readFile(directory + "/" + c.copy), kSong) << c.name;
@@ -93,7 +93,7 @@ TEST(InputNameTool, MmlNamesAreRefusedBeforeAnythingIsRead) {
 }
 
 TEST(InputNameTool, OtherNamesAreReadWithoutACopy) {
-  for (const char* name : {"A.B.RAY", "SONG.RAYX", "SONG.ASC", "SONG"}) {
+  for (const char* name : {"A.RAY.ASC", "SONG.RAYX", "SONG.ASC", "SONG"}) {
     TemporaryDirectory temporary;
     const std::string& directory = temporary.path;
     writeFile(directory + "/" + name, kSong);
@@ -101,6 +101,47 @@ TEST(InputNameTool, OtherNamesAreReadWithoutACopy) {
     EXPECT_TRUE(startsWith(run.output, kReading)) << name << ": " << run.output;
     EXPECT_EQ(namesBesideTheMml(directory), Names{name}) << name;
   }
+}
+
+// The extension follows the last dot: names with several dots neither
+// collide nor lose their backup.
+TEST(InputNameTool, NamesAreReadByTheirLastDot) {
+  struct Case {
+    const char* name;
+    const char* copy;  // or ""
+    const char* mml;   // or "" when the name is refused
+  } cases[] = {
+      {"song.v2.asc", "", "song.v2.mml"},
+      {"song.v3.asc", "", "song.v3.mml"},
+      {"2024.05.01 rehearsal.asc", "", "2024.05.01 rehearsal.mml"},
+      {"My.Song.ray", "My.Song.asc", "My.Song.mml"},
+      {"e.asc.mml", "", ""},
+  };
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
+  Names expected;
+  for (const Case& c : cases) {
+    // Each song its own, so that each MML file shows whose it is.
+    std::string song = "Ray\n100 5 \n0" + std::to_string(36 + expected.size()) + " 048\n";
+    writeFile(directory + "/" + c.name, song);
+    expected.insert(c.name);
+    ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
+    if (*c.mml == '\0') {
+      EXPECT_EQ(run.status, 2) << c.name;
+      EXPECT_EQ(run.output, kRefusal) << c.name;
+    } else {
+      EXPECT_EQ(run.status, 0) << c.name;
+      EXPECT_TRUE(endsWith(run.output, kClosing)) << c.name;
+      expected.insert(c.mml);
+      EXPECT_EQ(readFile(directory + "/" + c.mml).substr(0, 3), "P:T") << c.name;
+    }
+    if (*c.copy != '\0') {
+      expected.insert(c.copy);
+      EXPECT_EQ(readFile(directory + "/" + c.copy), song) << c.name;
+    }
+  }
+  EXPECT_EQ(namesIn(directory), expected);
+  EXPECT_NE(readFile(directory + "/song.v2.mml"), readFile(directory + "/song.v3.mml"));
 }
 
 TEST(InputNameTool, PathsAreResolvedAndTheCopyLandsBesideTheSong) {
@@ -294,7 +335,7 @@ TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
     const char* reason;  // after the destination's path
   } cases[] = {
       {"a directory stands where the copy goes",
-       [](const std::string& directory) { makeDirectory(directory + "/SONG.asc"); }, ": Is a directory"},
+       [](const std::string& directory) { makeDirectory(directory + "/SONG.asc"); }, ": not a plain file"},
       {"the copy's name leads back to the song",
        [](const std::string& directory) {
          if (symlink("SONG.RAY", (directory + "/SONG.asc").c_str()) != 0) abort();
@@ -315,24 +356,6 @@ TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
   }
 }
 
-namespace {
-
-// Whether user may enter directory: every folder on its way searchable.
-// A child takes the user's identity and tries.
-bool userCanEnter(int user, const std::string& directory) {
-  pid_t child = fork();
-  if (child == 0) {
-    uid_t id = static_cast<uid_t>(user);
-    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(2);
-    _exit(chdir(directory.c_str()) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
 
 TEST(InputNameTool, ACopyIntoAReadOnlyDirectoryFails) {
   if (toolIsWindows()) GTEST_SKIP() << "directory permissions are POSIX's";
@@ -342,18 +365,8 @@ TEST(InputNameTool, ACopyIntoAReadOnlyDirectoryFails) {
   // alone (mktemp -d makes it so): then top goes below one the user enters.
   const int kNobody = 65534;
   bool asRoot = geteuid() == 0;
-  std::string base = systemTemporaryDirectory();
-  if (asRoot) {
-    std::string bases[] = {base, "/tmp", "/var/tmp"};
-    base.clear();
-    for (const std::string& candidate : bases) {
-      if (userCanEnter(kNobody, candidate)) {
-        base = candidate;
-        break;
-      }
-    }
-    if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
-  }
+  std::string base = asRoot ? baseEnterableBy(kNobody) : systemTemporaryDirectory();
+  if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
   TemporaryDirectory temporary(base);
   const std::string& top = temporary.path;
   std::string songs = top + "/ro";

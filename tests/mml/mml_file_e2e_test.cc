@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
@@ -78,20 +79,26 @@ TEST(MmlFile, AnOldFileIsKeptWhenTheInputEndsBeforeAcceptance) {
 }
 
 TEST(MmlFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
-  enum class Target { Directory, FullDevice };
-  for (Target target : {Target::Directory, Target::FullDevice}) {
+  enum class Target { Directory, OverTheSizeLimit };
+  for (Target target : {Target::Directory, Target::OverTheSizeLimit}) {
+    bool limited = target == Target::OverTheSizeLimit;
+    if (limited && toolIsWindows()) continue;  // a file size limit is POSIX's
     TemporaryDirectory temporary;
     const std::string& directory = temporary.path;
     putSong(directory, "Ray\n12 3 \n036 048\n");
     std::string output = directory + "/SONG.mml";
-    if (target == Target::Directory) {
-      ASSERT_EQ(mkdir(output.c_str(), 0777), 0);
-    } else {
-      ASSERT_EQ(symlink("/dev/full", output.c_str()), 0);
-    }
-    ToolRun run = runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
+    if (!limited) ASSERT_EQ(mkdir(output.c_str(), 0777), 0);
+    // Past the limit a write fails (EFBIG) instead of ending the tool.
+    std::vector<std::string> wrapper;
+    if (limited) wrapper = {"sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"};
+    StartedTool started = startTool({"ray2mml", "SONG.ASC"}, kAccept, directory, wrapper);
+    ToolRun run = finishTool(&started, 10000);
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(endsWith(run.output, nameLine() + unwritten())) << run.output;
     EXPECT_EQ(run.output.find(closing()), std::string::npos) << run.output;
+    if (limited) {
+      EXPECT_EQ(run.errors, "ray2mml: SONG.mml: File too large\n");
+      EXPECT_EQ(namesIn(directory), Names{"SONG.ASC"});
+    }
   }
 }

@@ -160,6 +160,9 @@ TEST(OutputFile, NamedAfterTheInputsBase) {
       {"SONG.", "SONG.mml"},
       {"SONG", "SONG.mml"},              // no "." at all: the whole name
       {"A.B", "A.mml"},
+      {"A.B.C", "A.B.mml"},  // the extension follows the last dot
+      {"song.v2.asc", "song.v2.mml"},
+      {"2024.05.01 rehearsal.asc", "2024.05.01 rehearsal.mml"},
       {"ABCDEFGH.TXT", "ABCDEFGH.mml"},
       {"ABCDEFGHIJKL", "ABCDEFGHIJKL.mml"},
       {"*.*", "*.mml"},
@@ -192,12 +195,13 @@ TEST(OutputFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
   struct Case {
     const char* what;
     Fault fault;
+    const char* reason;  // on standard error, after the name
   } cases[] = {
-      {"a directory of that name", Fault::Directory},
-      {"a read-only file of that name", Fault::ReadOnly},
-      {"creating fails", Fault::Create},
-      {"writing fails", Fault::FirstWrite},
-      {"closing fails", Fault::Close},
+      {"a directory of that name", Fault::Directory, "Is a directory"},
+      {"a read-only file of that name", Fault::ReadOnly, "Permission denied"},
+      {"creating fails", Fault::Create, "Input/output error"},
+      {"writing fails", Fault::FirstWrite, "Input/output error"},
+      {"closing fails", Fault::Close, "Input/output error"},
   };
   const std::string failure =
       shiftJis("書き出しファイルはSONG.mml \n\nmmlファイルに書き込めなかったみたい(;_;)\n");
@@ -205,12 +209,10 @@ TEST(OutputFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
     freshProcess();
     fake::addFile("SONG.ASC", std::string("Ray\n12 3 \n060  48\n128  24\n"));
     fake::setStandardInput("\r");
+    if (c.fault != Fault::Directory) fake::addFile("SONG.mml", std::string("old"));
     switch (c.fault) {
       case Fault::Directory: fake::addDirectory("SONG.mml"); break;
-      case Fault::ReadOnly:
-        fake::addFile("SONG.mml", std::string("old"));
-        fake::setReadOnly("SONG.mml");
-        break;
+      case Fault::ReadOnly: fake::setReadOnly("SONG.mml"); break;
       case Fault::Create: fake::failCall(1, fake::Call::OutputCreate); break;
       case Fault::FirstWrite: fake::failCall(1, fake::Call::OutputWrite); break;
       case Fault::Close: fake::failCall(1, fake::Call::OutputClose); break;
@@ -220,11 +222,12 @@ TEST(OutputFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
     ASSERT_GE(output.size(), failure.size()) << c.what;
     EXPECT_EQ(output.substr(output.size() - failure.size()), failure) << c.what;
     EXPECT_EQ(output.find(shiftJis("mmlファイルに書き込みました")), std::string::npos) << c.what;
-    if (c.fault == Fault::ReadOnly) {
-      EXPECT_EQ(fake::fileContents("SONG.mml"), "old");
-    }
+    EXPECT_EQ(fake::errorOutput(), std::string("ray2mml: SONG.mml: ") + c.reason + "\n") << c.what;
+    // Whatever failed, an older file of the name is as it was.
     if (c.fault == Fault::Directory) {
       EXPECT_TRUE(fake::isDirectory("SONG.mml"));
+    } else {
+      EXPECT_EQ(fake::fileContents("SONG.mml"), "old") << c.what;
     }
   }
 }

@@ -25,7 +25,7 @@ std::string readWhole() {
 bool writeOutput(const std::string& path, const std::string& text) {
   if (!outputCreate(path.c_str())) return false;
   bool written = outputWrite(text.data(), text.size());
-  return outputClose() && written;
+  return outputFinish() && written;
 }
 
 TEST(Win32Files, TheSongIsReadByteForByte) {
@@ -77,7 +77,7 @@ TEST(Win32Files, AnMmlFileThatCannotBeCreatedFailsEveryStep) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(outputCreate(path.c_str()));
     EXPECT_FALSE(outputWrite("P:", 2));
-    EXPECT_FALSE(outputClose());
+    EXPECT_FALSE(outputFinish());
   }
 }
 

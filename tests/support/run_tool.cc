@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/temporary_directory.h"
+
 namespace {
 
 enum class Tool { Posix, Windows };
@@ -266,3 +268,29 @@ std::string drain(int descriptor) {
 }
 
 void runToolAsUser(int user) { toolUser = user; }
+
+namespace {
+
+// Whether user may enter directory: every folder on its way searchable.
+// A child takes the user's identity and tries.
+bool userCanEnter(int user, const std::string& directory) {
+  pid_t child = fork();
+  if (child == 0) {
+    uid_t id = static_cast<uid_t>(user);
+    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(2);
+    _exit(chdir(directory.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::string baseEnterableBy(int user) {
+  for (const std::string& candidate : {systemTemporaryDirectory(), std::string("/tmp"), std::string("/var/tmp")}) {
+    if (userCanEnter(user, candidate)) return candidate;
+  }
+  return "";
+}

@@ -62,6 +62,11 @@ std::string toolDosPath(const std::string& path);
 // ordinary user may not do), or as this process's own user for -1.
 void runToolAsUser(int user);
 
+// A temporary directory below which user may enter folders: $TMPDIR, /tmp
+// or /var/tmp, the first whose every ancestor user can search; "" when
+// there is none.
+std::string baseEnterableBy(int user);
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
