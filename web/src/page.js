@@ -69,8 +69,9 @@ function say(lines) {
   notice.textContent = lines.join("\n");
 }
 
-// The MIDI file of the written MML, or the reason there is none.
-function offerMidi(mmlName, mmlText) {
+// Play and the MIDI file of the written MML; gives what the notice says
+// when the MML cannot be read back or MIDI cannot hold the song.
+function offerPlayAndMidi(mmlName, mmlText) {
   const song = readMmlSong(mmlText);
   if (song.error) return [`The MML file cannot be read back: ${song.error}.`];
   schedule = scheduleSong(song);
@@ -95,7 +96,7 @@ function showResults({ status, files, errors }) {
   for (const [name, bytes] of Object.entries(files)) {
     if (name.endsWith(".mml") && status === 0) {
       offer(mmlLink, name, bytes);
-      lines.push(...offerMidi(name, new TextDecoder("latin1").decode(bytes)));
+      lines.push(...offerPlayAndMidi(name, new TextDecoder("latin1").decode(bytes)));
       written = true;
     } else if (name.endsWith(".asc")) {
       offer(ascLink, name, bytes);
