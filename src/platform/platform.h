@@ -5,23 +5,27 @@
 // Each build links exactly one side:
 //
 //   POSIX          posix_process.cc, posix_signals.cc, posix_console.cc,
-//                  posix_files.cc, posix_directory.cc, posix_copy.cc and
-//                  posix_write.cc, which share posix_internal.h.
+//                  posix_files.cc, posix_directory.cc, posix_copy.cc,
+//                  posix_temporary.cc, posix_failure.cc and posix_write.cc,
+//                  which share posix_internal.h.
 //   Windows        win32_process.cc, win32_console.cc, win32_console_input.cc,
-//                  win32_files.cc, win32_directory.cc, win32_copy.cc and
-//                  win32_write.cc, which share win32_internal.h.
+//                  win32_files.cc, win32_directory.cc, win32_copy.cc,
+//                  win32_temporary.cc and win32_write.cc, which share
+//                  win32_internal.h.
 //   The page       web_process.cc and web_console.cc, its own process and
 //                  terminal, with the POSIX side's posix_files.cc,
-//                  posix_directory.cc, posix_copy.cc and posix_write.cc on
-//                  emscripten's in-memory file system.
+//                  posix_directory.cc, posix_copy.cc, posix_temporary.cc,
+//                  posix_failure.cc and posix_write.cc on emscripten's
+//                  in-memory file system.
 //   The tests      the memory platform, tests/support/memory_platform/, which
 //                  plays either system (the ray2mml_fake target, also linked
 //                  by the fuzzers and the benchmarks).
 //
 // What the sides share lives beside them and is built into the core:
 // line_ending (CR LF output buffers), line_reading (a typed line from a
-// byte source) and process_exit (the end of a run: streams flushed and
-// closed, and the status that a failed standard output turns into 2).
+// byte source), temporary_name (the one name of a temporary file) and
+// process_exit (the end of a run: streams flushed, an unfinished output
+// dropped, and the status that a failed standard output turns into 2).
 //
 // Sections: process, console, input file, output file, path rules,
 // directory services, copy.

@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +28,7 @@ char inputPath[PATH_MAX];  // for the reason of a failed read
 }  // namespace
 
 bool inputOpen(const char* path) {
-  snprintf(inputPath, sizeof inputPath, "%s", path);
+  posixCopyText(inputPath, sizeof inputPath, path);
   int descriptor = open(path, O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
     posixNoteFailure(path, errno);
@@ -115,14 +114,14 @@ bool cannotMakeFilesThere(int error) { return error == EACCES || error == EPERM 
 }  // namespace
 
 bool outputCreate(const char* name) {
-  snprintf(outputPath, sizeof outputPath, "%s", name);
+  posixCopyText(outputPath, sizeof outputPath, name);
   outputDescriptor = -1;
   outputFailed = false;
   outputInPlace = false;
   const char* leaf = name;
   outputDirectory = posixOpenDirectoryOf(name, &leaf);
   if (outputDirectory == -1) return failOutput(errno);
-  if (snprintf(outputName, sizeof outputName, "%s", leaf) >= static_cast<int>(sizeof outputName)) {
+  if (!posixCopyText(outputName, sizeof outputName, leaf)) {
     return failOutput(ENAMETOOLONG);
   }
 

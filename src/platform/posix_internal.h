@@ -2,7 +2,20 @@
 #pragma once
 
 #include <signal.h>
+#include <string.h>
 #include <sys/types.h>
+
+// Copies text into a buffer of size bytes, cut to fit and terminated; false
+// when it had to be cut. Without printf, whose machinery would make every
+// run fault in pages of the C library that the conversion does not need.
+inline bool posixCopyText(char* buffer, size_t size, const char* text) {
+  size_t length = strnlen(text, size);
+  bool fits = length < size;
+  if (!fits) length = size - 1;
+  memcpy(buffer, text, length);
+  buffer[length] = '\0';
+  return fits;
+}
 
 // Writes all bytes to a descriptor, going on after interruptions and
 // waiting while a non-blocking one is full.

@@ -107,6 +107,9 @@ void goOnAfterStop(int) {
 }  // namespace
 
 void posixCatchSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
   struct sigaction action;
   memset(&action, 0, sizeof action);
   // No handler may cut into another: a second signal stays pending until
@@ -115,13 +118,16 @@ void posixCatchSignals() {
   // A read that a stop interrupts goes on by itself.
   action.sa_flags = SA_RESTART;
   for (int i = 0; i < kCaughtSignalCount; ++i) {
-    if (handlerInstalled[i]) continue;
-    struct sigaction current;
-    if (sigaction(kCaughtSignals[i].signalNumber, nullptr, &current) != 0) continue;
-    if (current.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup
-    earlierActions[i] = current;
+    int signalNumber = kCaughtSignals[i].signalNumber;
     action.sa_handler = kCaughtSignals[i].handler;
-    handlerInstalled[i] = sigaction(kCaughtSignals[i].signalNumber, &action, nullptr) == 0;
+    // Set and looked at in one call; one that was ignored (SIGHUP under
+    // nohup, say) is ignored again at once.
+    if (sigaction(signalNumber, &action, &earlierActions[i]) != 0) continue;
+    if (earlierActions[i].sa_handler == SIG_IGN) {
+      sigaction(signalNumber, &earlierActions[i], nullptr);
+      continue;
+    }
+    handlerInstalled[i] = 1;
   }
   signal(SIGXFSZ, SIG_IGN);
 }

@@ -70,6 +70,7 @@ TEST(CommandLine, MissingOrUnreadableInputSaysWhy) {
   };
   if (asNobody) runToolAsUser(kNobody);
   for (const Case& c : cases) {
+    if (c.argument == "LOCKED.ASC" && toolIsWindows()) continue;  // wine, run as root, reads it
     ToolRun run = runTool({"ray2mml", c.argument}, "", directory);
     EXPECT_EQ(run.status, 2) << c.argument;
     EXPECT_EQ(run.output, shiftJis("ファイルが無いみたい(;_;)\n")) << c.argument;

@@ -87,7 +87,9 @@ TEST(MmlFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
     const std::string& directory = temporary.path;
     putSong(directory, "Ray\n12 3 \n036 048\n");
     std::string output = directory + "/SONG.mml";
-    if (!limited) ASSERT_EQ(mkdir(output.c_str(), 0777), 0);
+    if (!limited) {
+      ASSERT_EQ(mkdir(output.c_str(), 0777), 0);
+    }
     // Past the limit a write fails (EFBIG) instead of ending the tool.
     std::vector<std::string> wrapper;
     if (limited) wrapper = {"sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"};

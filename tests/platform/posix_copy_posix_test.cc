@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,7 +58,7 @@ TEST(PosixCopy, WhatStandsAtTheBackupsNameDecides) {
   const std::string notes = "my own notes, not a song";
   struct Case {
     const char* what;
-    void (*prepare)(const std::string& backup, const std::string& notes);
+    void (*prepare)(const std::string& backup, const std::string& own);
     bool ok;
     const char* why;      // after the backup's path, when it fails
     const char* holding;  // what the backup holds afterwards: "song" or "notes"
@@ -74,7 +73,7 @@ TEST(PosixCopy, WhatStandsAtTheBackupsNameDecides) {
        },
        true, "", "song"},
       {"the user's own file",
-       [](const std::string& backup, const std::string& notes) { writeFile(backup, notes); }, false,
+       [](const std::string& backup, const std::string& own) { writeFile(backup, own); }, false,
        ": exists and differs from the song", "notes"},
       {"the song and one byte more",
        [](const std::string& backup, const std::string&) { writeFile(backup, kSong + "x"); }, false,
@@ -192,17 +191,11 @@ TEST(PosixCopy, ACopyCutShortLeavesNothingBehind) {
   TemporaryDirectory temporary;
   const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.RAY", kSong);
-  // A limit on the size of written files stops the copy half-way, as a
-  // full disk would, for root as well.
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 8;
-  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Copied result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, savedHandler);
+  Copied result = {false, ""};
+  {
+    FileSizeLimit limit(8);  // the copy stops half-way
+    result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
+  }
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.why, directory + "/SONG.asc: " + strerror(EFBIG));
   EXPECT_EQ(readFile(directory + "/SONG.RAY"), kSong);

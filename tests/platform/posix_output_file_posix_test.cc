@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,19 +122,14 @@ TEST(PosixOutputFile, AFailedWriteLeavesTheOlderFileAndNoTemporaryFile) {
   TemporaryDirectory temporary;
   std::string path = temporary.path + "/SONG.mml";
   writeFile(path, "an older conversion");
-  // A limit on the size of written files makes the write fail, as a full
-  // disk would, for root as well.
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 8;
-  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  ASSERT_TRUE(outputCreate(path.c_str()));
-  bool written = outputWrite(kText.data(), kText.size());
-  bool finished = outputFinish();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, savedHandler);
+  bool written = false;
+  bool finished = false;
+  {
+    FileSizeLimit limit(8);  // the write fails
+    ASSERT_TRUE(outputCreate(path.c_str()));
+    written = outputWrite(kText.data(), kText.size());
+    finished = outputFinish();
+  }
   EXPECT_FALSE(written);
   EXPECT_FALSE(finished);
   EXPECT_EQ(readFile(path), "an older conversion");

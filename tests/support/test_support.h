@@ -19,6 +19,18 @@ using Names = std::set<std::string>;
 // system's side defines it (test_support_posix.cc, test_support_win32.cc).
 Names namesIn(const std::string& directory);
 
+// For as long as it lives, files this process writes may hold at most bytes
+// bytes, and a write beyond fails with EFBIG instead of raising SIGXFSZ: a
+// full disk, for root as well. POSIX only (test_support_posix.cc).
+struct FileSizeLimit {
+  explicit FileSizeLimit(unsigned long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  unsigned long savedLimit;
+  void (*savedHandler)(int);
+};
+
 // ============================================================ Event table
 
 // An entry of the event table as a test writes it: its code, and the value
