@@ -3,7 +3,9 @@ machine that has no Japanese font: Chromium gets a fontconfig of its own
 that sees only the system's fonts without kana or kanji, so that the page
 has its own font to show them."""
 
+import atexit
 import os
+import shutil
 import subprocess
 import tempfile
 
@@ -37,11 +39,19 @@ def fonts_listed(pattern, environment=None):
     return set(listed.split())
 
 
+def scratch_folder(prefix):
+    """A new folder under the temporary directory, removed when the tests
+    end (after the browser that uses it has quit)."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    return folder
+
+
 def fontconfig_without_japanese():
     """A fontconfig file whose one font folder links every font of the
     system that has neither kana nor kanji, with the system's rules (the
     aliases such as sans-serif), which name no folder."""
-    folder = tempfile.mkdtemp(prefix="ray2mml-fonts-")
+    folder = scratch_folder("ray2mml-fonts-")
     fonts = os.path.join(folder, "fonts")
     os.mkdir(fonts)
     japanese = set().union(*(fonts_listed(charset) for charset in JAPANESE_CHARSETS))
@@ -70,7 +80,7 @@ def start_browser():
         "--disable-sync",
         "--no-first-run",
         "--window-size=1000,900",
-        "--user-data-dir=" + tempfile.mkdtemp(prefix="ray2mml-browser-"),
+        "--user-data-dir=" + scratch_folder("ray2mml-browser-"),
     ]
     # Chromium's sandbox refuses to start for root; an ordinary user keeps it.
     if os.geteuid() == 0:
