@@ -1,6 +1,6 @@
 // The dialogue of the built tool, from outside: keys through a pipe, and
 // keys typed on a pseudo-terminal, whose settings the tool must change for
-// the choice only and always give back.
+// the choice and the entry only and always give back.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -110,6 +110,14 @@ void expectRawForKeys(const struct termios& settings) {
   EXPECT_EQ(settings.c_oflag & (OPOST | ONLCR), static_cast<tcflag_t>(OPOST | ONLCR));
 }
 
+// The entry, which the tool reads and edits itself: bytes as typed and
+// unechoed, signals from the terminal's keys.
+void expectEntryMode(const struct termios& settings) {
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), static_cast<tcflag_t>(ISIG));
+  EXPECT_EQ(settings.c_iflag & (ICRNL | INLCR | IGNCR), 0u);
+  EXPECT_EQ(settings.c_cc[VMIN], 1);
+}
+
 void expectLineMode(const struct termios& settings) {
   EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN),
             static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN));
@@ -119,7 +127,7 @@ void expectLineMode(const struct termios& settings) {
 TEST_F(DialogueOnATerminal, KeysAreRawAndUnechoedTheEntryIsAnEchoedLine) {
   start("C.UTF-8");
   // Keys are typed only once the choice is shown: one typed earlier would
-  // meet the terminal still in line mode.
+  // be echoed by the terminal's own line.
   size_t choice = expectScreen(onUtf8Terminal(kReport48 + kYes));
   ASSERT_NE(choice, std::string::npos);
   choice += onUtf8Terminal(kReport48).size();
@@ -136,9 +144,9 @@ TEST_F(DialogueOnATerminal, KeysAreRawAndUnechoedTheEntryIsAnEchoedLine) {
   ASSERT_NE(prompts, std::string::npos);
   EXPECT_EQ(session.screen.substr(choice, prompts - choice), kYes + kNo + kYes + kNo + kYes + kNo);
   EXPECT_TRUE(stillRunning(&session));
-  expectLineMode(terminalSettings(session));
+  expectEntryMode(terminalSettings(session));
 
-  // The terminal echoes the typed line itself, then the report comes again.
+  // The tool echoes the typed line, then the report comes again.
   size_t entry = prompts + onUtf8Terminal(kPrompts).size();
   typeKeys(&session, "96\r");
   ASSERT_NE(expectScreen(onUtf8Terminal(kReport96 + kYes), entry), std::string::npos);
