@@ -103,7 +103,7 @@ TEST_F(Win32Console, TextsShowAsTheirCharactersWhateverTheCodePage) {
     const char* value = "\x83\x5c\x95\x5c.RAY";  // ソ表.RAY in Shift_JIS
     consoleWrite(own, strlen(own), true);
     consoleWrite(value, strlen(value), false);
-    consoleWrite("\n", 1, false);
+    consoleWrite("\n", 1, true);
     ASSERT_TRUE(consoleFlush());
     EXPECT_EQ(screenAt(start, 3), L"は　い");
     EXPECT_EQ(screenAt({0, static_cast<SHORT>(start.Y + 1)}, 6), L"ソ表.RAY");
@@ -118,7 +118,7 @@ TEST_F(Win32Console, AValuesControlCharactersShowAsQuestionMarks) {
   consoleWrite(value, strlen(value), false);
   consoleWrite("\n", 1, true);
   ASSERT_TRUE(consoleFlush());
-  EXPECT_EQ(screenAt(start, 6), L"a?[2J?ソ");
+  EXPECT_EQ(screenAt(start, 7), L"a?[2J?ソ");
 }
 
 TEST_F(Win32Console, KeysOfAChoiceArriveRawAsTheHomeSystemGaveThem) {
