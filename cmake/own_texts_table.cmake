@@ -1,11 +1,20 @@
-# Writes own_texts.h: every text that begins a say() call in the sources,
-# in UTF-8 as written there and in Shift_JIS as iconv converts it.
+# Writes own_texts.h: every text that a say() call in the sources begins
+# with, in UTF-8 as written there and in Shift_JIS as iconv converts it;
+# and beside it own_texts.txt, the plain list of those texts for the build
+# steps that need to know every character the tool can say.
 #
-#   cmake -DICONV=iconv -DSOURCE_DIR=src -DHEADER=own_texts.h -P own_texts_table.cmake
+#   cmake -DICONV=iconv -DSOURCE_DIR=src -DHEADER=generated/own_texts.h -P own_texts_table.cmake
 #
-# A text may use the escapes \n and \r and no other, so that what is
-# converted here is exactly what the compiler makes of the literal. A text
-# that iconv cannot convert whole stops the build.
+# The sources are read as the compiler reads them (own_texts_scan.cmake):
+# a say( in a comment or a literal is no call, and a text made of adjacent
+# literals is taken joined. A text may use the escapes \n and \r and no
+# other, so that what is converted here is exactly what the compiler makes
+# of the literal. A text that iconv cannot convert whole stops the build.
+#
+# The list is UTF-8, one text a line, sorted by its bytes and each once,
+# spelled as in the sources (a line end in a text stays the two characters
+# \n or \r). Either file is rewritten only when its content changes, so
+# that editing a source does not remake what depends on them.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -14,35 +23,24 @@ foreach(variable ICONV SOURCE_DIR HEADER)
     message(FATAL_ERROR "own_texts_table.cmake: ${variable} is not set")
   endif()
 endforeach()
+get_filename_component(folder ${HEADER} DIRECTORY)
+set(list_file ${folder}/own_texts.txt)
+
+include(${CMAKE_CURRENT_LIST_DIR}/own_texts_scan.cmake)
 
 # ============================== The texts of the sources ===================
 
-# Each text is kept as the hex of its literal, as written: a list of hex
-# strings sorts and drops a text said twice without tripping over the
-# semicolons that some texts hold.
-set(literals)
+# Each text is known by the hex of its spelling, which own_text_<hex> holds.
+set(keys)
 file(GLOB_RECURSE sources ${SOURCE_DIR}/*.cc ${SOURCE_DIR}/*.h)
 list(SORT sources)
-set(say_call [=[(^|[^A-Za-z0-9_])say\([ 	
-]*"(([^"\\]|\\.)*)"]=])
 foreach(source IN LISTS sources)
-  file(READ ${source} rest)
-  while(TRUE)
-    string(REGEX MATCH "${say_call}" call "${rest}")
-    if(call STREQUAL "")
-      break()
-    endif()
-    string(HEX "${CMAKE_MATCH_2}" literal)
-    list(APPEND literals ${literal})
-    string(FIND "${rest}" "${call}" at)
-    string(LENGTH "${call}" length)
-    math(EXPR at "${at} + ${length}")
-    string(SUBSTRING "${rest}" ${at} -1 rest)
-  endwhile()
+  own_texts_said_in(${source} said)
+  list(APPEND keys ${said})
 endforeach()
-list(REMOVE_DUPLICATES literals)
-list(SORT literals)
-if(NOT literals)
+list(REMOVE_DUPLICATES keys)
+list(SORT keys)
+if(NOT keys)
   message(FATAL_ERROR "own_texts_table.cmake: no say() text found in ${SOURCE_DIR}")
 endif()
 
@@ -83,18 +81,10 @@ endfunction()
 string(RANDOM LENGTH 8 scratch_name)
 set(scratch ${HEADER}.${scratch_name})
 set(entries)
-foreach(literal IN LISTS literals)
-  # Back to the text as written, then to the bytes the compiler makes of it.
-  string(LENGTH "${literal}" hex_length)
-  set(written)
-  set(at 0)
-  while(at LESS hex_length)
-    string(SUBSTRING "${literal}" ${at} 2 pair)
-    math(EXPR at "${at} + 2")
-    math(EXPR byte "0x${pair}")
-    string(ASCII ${byte} character)
-    string(APPEND written "${character}")
-  endwhile()
+set(listed)
+foreach(key IN LISTS keys)
+  set(written "${own_text_${key}}")
+  # The bytes the compiler makes of the literal.
   string(REPLACE "\\n" "\n" text "${written}")
   string(REPLACE "\\r" "\r" text "${text}")
   if(text MATCHES "\\\\")
@@ -116,10 +106,21 @@ foreach(literal IN LISTS literals)
   file(READ ${scratch}.sjis shift_jis HEX)
   c_literal_of_hex("${shift_jis}" shift_jis)
   string(APPEND entries "    {\"${written}\",\n     \"${shift_jis}\"},\n")
+  string(APPEND listed "${written}\n")
 endforeach()
 file(REMOVE ${scratch}.utf8 ${scratch}.sjis)
 
-# ============================== The header =================================
+# ============================== The header and the list ====================
+
+function(write_if_changed file content)
+  set(current)
+  if(EXISTS ${file})
+    file(READ ${file} current)
+  endif()
+  if(NOT current STREQUAL content)
+    file(WRITE ${file} "${content}")
+  endif()
+endfunction()
 
 set(header "// The converter's own texts: each in UTF-8 as the sources say it, and in
 // Shift_JIS (code page 932) as the build host's iconv converts it. Made by
@@ -131,10 +132,5 @@ set(header "// The converter's own texts: each in UTF-8 as the sources say it, a
 inline constexpr OwnText kOwnTexts[] = {
 ${entries}};
 ")
-set(current)
-if(EXISTS ${HEADER})
-  file(READ ${HEADER} current)
-endif()
-if(NOT current STREQUAL header)
-  file(WRITE ${HEADER} "${header}")
-endif()
+write_if_changed(${HEADER} "${header}")
+write_if_changed(${list_file} "${listed}")

@@ -15,7 +15,8 @@ if(WIN32)
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 1 wine_prefix)
 
   file(GLOB_RECURSE windows_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_win32_test.cc)
-  add_executable(windows_tests ${windows_test_sources} support/sjis_text_win32.cc support/crlf_text.cc support/win32_scratch.cc)
+  add_executable(windows_tests ${windows_test_sources} support/sjis_text_win32.cc support/crlf_text.cc support/win32_scratch.cc
+    support/test_support.cc support/test_support_win32.cc)
   target_link_libraries(windows_tests PRIVATE ray2mml_win32 ray2mml_core GTest::gtest_main)
   target_include_directories(windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   gtest_discover_tests(windows_tests DISCOVERY_TIMEOUT 30)

@@ -14,5 +14,5 @@ void checkUsage(int argumentCount, char** arguments) {
 void openInput(char** arguments) {
   if (inputOpen(arguments[1])) return;
   say("ファイルが無いみたい(;_;)\n");
-  platformExit(2);
+  platformExitAfterFailure(2);
 }

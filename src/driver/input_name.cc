@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "path/file_name.h"
 #include "path/path_resolver.h"
 #include "path/wildcard_matcher.h"
 #include "platform/text/say.h"
@@ -24,8 +25,8 @@ constexpr size_t kSourceSize = kDirMax + kNameMax + 1;
 constexpr size_t kDestinationSize = kDirMax + kNameMax + 4 + 1;  // ".asc" may be longer than the extension
 constexpr size_t kReasonSize = kSourceSize + 256;
 
-// The copy sits beside the song, with the name up to its first "." and
-// ".asc". Both paths are the system's own, never taken from the text shown.
+// The copy sits beside the song, with the name's base and ".asc". Both
+// paths are the system's own, never taken from the text shown.
 void formCopyPaths(char* source, char* destination) {
   snprintf(source, kSourceSize, "%s%s", inputSystemDir, inputName);
   int baseLength = static_cast<int>(baseNameLength(inputName));
@@ -54,11 +55,13 @@ int16_t resolveArgument(char** arguments) {
 }
 
 void checkInputName() {
-  if (matchWildcard("*.mml", inputName) == 0) {
+  // The extension is what follows the last dot, as the system reads the
+  // name: "My.Song.ray" is backed up, "song.v2.asc" is not refused.
+  if (matchWildcard("*.mml", extensionPart(inputName)) == 0) {
     say("拡張子がmmlなので念のため処理を中断しますね\n");
     platformExit(2);
   }
-  if (matchWildcard("*.ray", inputName) != 0) return;
+  if (matchWildcard("*.ray", extensionPart(inputName)) != 0) return;
 
   static char copyCommand[kCopyCommandSize];  // too large for the stack of a small thread
   snprintf(copyCommand, sizeof copyCommand, "copy %s%s %s*.asc\n", inputDir, inputName, inputDir);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "path/file_name.h"
 #include "path/path_resolver.h"
 #include "platform/text/say.h"
 #include "platform/text/decimal_text.h"
@@ -53,7 +54,7 @@ void putNumber(const char* before, int value, const char* after) {
 
 [[noreturn]] void reportUnwritten() {
   say("mmlファイルに書き込めなかったみたい(;_;)\n");
-  platformExit(2);
+  platformExitAfterFailure(2);
 }
 
 }  // namespace

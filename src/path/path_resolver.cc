@@ -34,12 +34,6 @@ void resetPathState() {
   memset(inputName, 0, sizeof inputName);
 }
 
-size_t baseNameLength(const char* name) {
-  size_t length = 0;
-  while (length < kMaxNameLength && name[length] != '\0' && name[length] != '.') ++length;
-  return length;
-}
-
 namespace {
 
 constexpr int kDriveLetterBase = 64;  // drive 1 is "A"

@@ -27,8 +27,4 @@ int16_t resolvePath(char* directory, char* systemDirectory, char* name, const ch
 char* fullDirectory(char* output, char* systemOutput, const char* path);
 char* driveDirectory(char* output, char* systemOutput, int drive);
 
-// The length of a file name's base: up to its first ".", or the whole name
-// when it has none. The MML file and the ".asc" copy are both named by it.
-size_t baseNameLength(const char* name);
-
 void resetPathState();

@@ -6,23 +6,27 @@
 //
 //   POSIX          posix_process.cc, posix_signals.cc, posix_console.cc,
 //                  posix_locale.cc, posix_terminal.cc, posix_line_editor.cc,
-//                  posix_files.cc, posix_directory.cc, posix_copy.cc and
-//                  posix_write.cc, which share posix_internal.h.
+//                  posix_files.cc, posix_directory.cc, posix_copy.cc,
+//                  posix_temporary.cc, posix_failure.cc and posix_write.cc,
+//                  which share posix_internal.h.
 //   Windows        win32_process.cc, win32_console.cc, win32_console_input.cc,
-//                  win32_files.cc, win32_directory.cc, win32_copy.cc and
-//                  win32_write.cc, which share win32_internal.h.
+//                  win32_files.cc, win32_directory.cc, win32_copy.cc,
+//                  win32_temporary.cc and win32_write.cc, which share
+//                  win32_internal.h.
 //   The page       web_process.cc and web_console.cc, its own process and
 //                  terminal, with the POSIX side's posix_files.cc,
-//                  posix_directory.cc, posix_copy.cc and posix_write.cc on
-//                  emscripten's in-memory file system.
+//                  posix_directory.cc, posix_copy.cc, posix_temporary.cc,
+//                  posix_failure.cc and posix_write.cc on emscripten's
+//                  in-memory file system.
 //   The tests      the memory platform, tests/support/memory_platform/, which
 //                  plays either system (the ray2mml_fake target, also linked
 //                  by the fuzzers and the benchmarks).
 //
 // What the sides share lives beside them and is built into the core:
 // line_ending (CR LF output buffers), line_reading (a typed line from a
-// byte source), terminal_safe_name (a name as a terminal may be shown it)
-// and process_exit (the end of a run: streams flushed and closed, and the
+// byte source), terminal_safe_name (a name as a terminal may be shown it),
+// temporary_name (the one name of a temporary file) and process_exit (the
+// end of a run: streams flushed, an unfinished output dropped, and the
 // status that a failed standard output turns into 2).
 //
 // Sections: process, console, input file, output file, path rules,
@@ -39,10 +43,19 @@
 // place.
 void platformStart();
 
-// Flushes standard output and the output file, gives the terminal back its
-// own settings, and ends the process. A status of 0 becomes 2 when standard
-// output could not be written: nobody read what the converter said then.
+// Gives the terminal back its own settings, flushes standard output, drops
+// an output file that was begun but not finished, and ends the process. A
+// status of 0 becomes 2 when standard output could not be written: nobody
+// read what the converter said then.
 [[noreturn]] void platformExit(int status);
+
+// Ends the process as platformExit does, after the song or the output file
+// failed in a way the system gave a reason for: once standard output is
+// flushed, standard error gets one line, "ray2mml: NAME: reason", with the
+// file's name as the converter gave it and the reason in the system's own
+// words. Where the converter refused the file on its own, or the last
+// failure was not the system's, there is no such line.
+[[noreturn]] void platformExitAfterFailure(int status);
 
 // ============================== Console ====================================
 
@@ -89,7 +102,8 @@ int consoleReadLine(char* buffer, int size);
 
 // ============================== Input file =================================
 
-// Opens the song for reading; false when it cannot be opened.
+// Opens the song for reading; false when it cannot be opened. A directory,
+// or on Windows a device, is no song.
 bool inputOpen(const char* path);
 
 // Raw bytes of the song: the count read, 0 at its end, -1 on a read error.
@@ -97,15 +111,27 @@ long inputRead(unsigned char* buffer, size_t size);
 
 // ============================== Output file ================================
 
-// Creates the file for writing, emptying an existing one at once; false on
-// failure. Never waits: a FIFO that nobody reads is a failure.
+// The MML file is replaced whole or not at all: its bytes go into a
+// temporary file beside it, which outputFinish puts in its place.
+//
+// outputCreate refuses (false), before anything is opened for writing, an
+// existing file of that name that is not a plain file (a FIFO, a device, a
+// directory) or that the user may not write; a symbolic link there is
+// replaced, never written through. Where the directory takes no new file
+// but a writable file of that name stands, that file is written in place,
+// emptied at once. It never waits.
 bool outputCreate(const char* name);
 
 // Raw bytes to the output file; false on a write error.
 bool outputWrite(const char* bytes, size_t length);
 
-// Flushes and closes the output file; false when either failed.
-bool outputClose();
+// Closes the file and puts it in place of any older one; false when a
+// write, the close or the rename failed. Then the temporary file is gone
+// and an older file of that name is as it was.
+bool outputFinish();
+
+// Closes and removes an output that was begun but not finished.
+void outputDiscard();
 
 // ============================== Path rules =================================
 
@@ -119,6 +145,8 @@ struct PathRules {
   size_t maxComponent;      // characters of one directory's name
   size_t maxDirectory;      // characters of a directory as the system names it, the
                             // final separator included
+  bool dropsTrailingDots;   // a file name's trailing dots and blanks are dropped when
+                            // the file is opened
 };
 const PathRules& pathRules();
 
@@ -146,10 +174,21 @@ bool findFirstEntry(const char* path, uint8_t* attributes);
 
 // ============================== Copy =======================================
 
-// Copies the song to destination, replacing an existing file. Both are
-// absolute paths as the system names them. The copy is made only when
-// source names the very file that inputOpen opened, so that the backup is
-// always of the song being converted. On failure, why receives a short text
-// in the system's words, and an existing destination is left as it was.
+// Backs the song up to destination; both are absolute paths as the system
+// names them. Only the very file that inputOpen opened is backed up, and
+// only when source names it, and no file is ever destroyed:
+//
+//   destination resolves to the song itself    fails: "is the song itself"
+//   a symbolic link, dangling or not           replaced by a plain copy
+//   a plain file with the song's bytes         nothing to do: true
+//   a plain file with other bytes              kept: "exists and differs
+//                                              from the song"
+//   nothing                                    the copy, put in place by a
+//                                              rename that never replaces
+//   anything else                              fails: "not a plain file"
+//
+// The copy goes into a temporary file beside destination first, so that a
+// copy cut short leaves nothing behind. On failure, why receives the path
+// and a short text, in the system's words where it gave them.
 bool copyFile(const char* source, const char* destination, char* why,
               size_t whySize);

@@ -1,14 +1,15 @@
-// The ".asc" copy on POSIX, carried out here and never through a shell, so
-// that no file name can run anything. As the home system's copy does, an
-// existing file of the destination's name is replaced, but only once the
-// copy is whole: the bytes go into a temporary file beside it, which one
-// rename then puts in its place. A copy that fails half-way (a full disk)
-// leaves the older copy as it was and no temporary file behind.
+// The ".asc" backup on POSIX, carried out here and never through a shell, so
+// that no file name can run anything, and so that it never destroys a file:
+// a plain file already standing at the backup's name is kept, whatever it
+// holds. The song is read through the descriptor the conversion opened, and
+// the bytes go into a temporary file beside the backup, which one rename
+// puts in place once it is whole.
+//
+// Everything is looked at with stat before anything is opened: a FIFO
+// reader is never released, a lease only delays a read.
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,122 +21,157 @@
 
 namespace {
 
+constexpr size_t kBlockSize = 8192;
+
 bool fail(char* why, size_t whySize, const char* path, const char* reason) {
   snprintf(why, whySize, "%s: %s", path, reason);
   return false;
 }
 
-bool copyDescriptors(int from, int to, const char* fromPath, const char* toPath, char* why,
-                     size_t whySize) {
-  char block[8192];
-  for (;;) {
-    ssize_t got = read(from, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(why, whySize, fromPath, strerror(errno));
-    if (got == 0) return true;
-    if (!posixWriteAll(to, block, static_cast<unsigned long>(got))) {
-      return fail(why, whySize, toPath, strerror(errno));
-    }
-  }
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Opens the song itself. Only a plain file is copied: a pipe or a device
-// would block, or hand the copy bytes that the conversion needs. And only
-// the file being converted: the path the copy was formed from is read as
-// text, and through a symbolic link followed by ".." it can name another.
-// *status receives what the system says of it.
-int openSource(const char* path, struct stat* status, char* why, size_t whySize) {
-  int descriptor = open(path, O_RDONLY | O_NONBLOCK);
-  if (descriptor < 0) {
-    fail(why, whySize, path, strerror(errno));
-    return -1;
+// The song's bytes from offset on, whatever the conversion has read of it.
+ssize_t readSong(char* block, size_t size, off_t offset) {
+  for (;;) {
+    ssize_t got = pread(posixInputDescriptor(), block, size, offset);
+    if (got < 0 && errno == EINTR) continue;
+    return got;
   }
-  if (fstat(descriptor, status) != 0 || !S_ISREG(status->st_mode)) {
-    close(descriptor);
-    fail(why, whySize, path, "not a plain file");
-    return -1;
-  }
-  struct stat song;
-  if (fstat(posixInputDescriptor(), &song) != 0 || !sameFile(*status, song)) {
-    close(descriptor);
-    fail(why, whySize, path, "not the file being converted");
-    return -1;
-  }
-  return descriptor;
 }
 
-// Looks at what already stands at the destination, without creating or
-// emptying anything: *mode receives its permissions, or -1 when there is
-// nothing yet. It must be a plain file that may be written, and not the song
-// itself under another name.
-bool checkDestination(const struct stat& source, const char* path, int* mode, char* why, size_t whySize) {
-  *mode = -1;
-  // Not blocking on opening: a pipe in that place has nobody reading it.
-  int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) return errno == ENOENT || fail(why, whySize, path, strerror(errno));
-  struct stat existing;
-  bool looked = fstat(descriptor, &existing) == 0;
-  int error = errno;  // close() may change it
-  close(descriptor);
-  if (!looked) return fail(why, whySize, path, strerror(error));
-  if (sameFile(source, existing)) {
-    return fail(why, whySize, path, "is the song itself");
+ssize_t readSome(int descriptor, char* block, size_t size) {
+  for (;;) {
+    ssize_t got = read(descriptor, block, size);
+    if (got < 0 && errno == EINTR) continue;
+    return got;
   }
-  if (!S_ISREG(existing.st_mode)) return fail(why, whySize, path, "not a plain file");
-  *mode = static_cast<int>(existing.st_mode & 07777);
-  return true;
 }
 
-// A new temporary file beside the destination, in the same directory and so
-// on the same file system, with the permissions the destination has or, for
-// a new one, those a new file gets. Its name goes into temporary.
-int createTemporaryBeside(const char* destination, int mode, char* temporary, size_t size) {
-  if (snprintf(temporary, size, "%s.XXXXXX", destination) >= static_cast<int>(size)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  int descriptor = mkstemp(temporary);
+// 1 when the plain file at name holds exactly the song's bytes, 0 when it
+// holds others, -1 with errno set when it cannot be read.
+int holdsTheSong(int directory, const char* name, const struct stat& song) {
+  int descriptor = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return -1;
-  if (mode < 0) {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = static_cast<int>(0666 & ~mask);
+  struct stat status;
+  int verdict = 1;
+  if (fstat(descriptor, &status) != 0) {
+    verdict = -1;
+  } else if (!S_ISREG(status.st_mode) || status.st_size != song.st_size) {
+    verdict = 0;
   }
-  if (fchmod(descriptor, static_cast<mode_t>(mode)) != 0) {
-    int error = errno;
-    close(descriptor);
-    unlink(temporary);
-    errno = error;
-    return -1;
+  static char ours[kBlockSize];
+  static char theirs[kBlockSize];
+  for (off_t offset = 0; verdict == 1;) {
+    ssize_t got = readSong(ours, sizeof ours, offset);
+    if (got < 0) {
+      verdict = -1;
+      break;
+    }
+    // A file that still grows is read as far as the song goes, and one more
+    // byte tells whether it goes further.
+    size_t wanted = got > 0 ? static_cast<size_t>(got) : 1;
+    size_t have = 0;
+    while (have < wanted) {
+      ssize_t more = readSome(descriptor, theirs + have, wanted - have);
+      if (more <= 0) {
+        if (more < 0) verdict = -1;
+        break;
+      }
+      have += static_cast<size_t>(more);
+    }
+    if (verdict != 1) break;
+    if (got == 0) {
+      if (have != 0) verdict = 0;
+      break;
+    }
+    if (have != wanted || memcmp(ours, theirs, wanted) != 0) verdict = 0;
+    offset += got;
   }
-  return descriptor;
+  int error = errno;
+  close(descriptor);
+  errno = error;
+  return verdict;
 }
 
-// Copies the song into a temporary file and renames that over the
-// destination. Every failure names the destination, as the user knows it.
-bool copyThroughTemporary(int source, const char* fromPath, const char* toPath, int mode, char* why,
-                          size_t whySize) {
-  char temporary[PATH_MAX];
-  int output = createTemporaryBeside(toPath, mode, temporary, sizeof temporary);
-  if (output < 0) return fail(why, whySize, toPath, strerror(errno));
-  bool copied = copyDescriptors(source, output, fromPath, toPath, why, whySize);
-  if (close(output) != 0 && copied) copied = fail(why, whySize, toPath, strerror(errno));
-  if (copied && rename(temporary, toPath) != 0) copied = fail(why, whySize, toPath, strerror(errno));
-  if (!copied) unlink(temporary);
-  return copied;
+enum class Copy { Made, Failed, SomethingAppeared };
+
+// The song into a new temporary file beside name, which then replaces what
+// stands there (a symbolic link) or takes a name that nothing has.
+Copy copyIntoPlace(int directory, const char* name, bool replace, const char* songPath,
+                   const char* backupPath, char* why, size_t whySize) {
+  int output = posixCreateTemporary(kCopyTemporary, directory, 0666);
+  if (output < 0) {
+    fail(why, whySize, backupPath, strerror(errno));
+    return Copy::Failed;
+  }
+  static char block[kBlockSize];
+  bool copied = true;
+  for (off_t offset = 0;;) {
+    ssize_t got = readSong(block, sizeof block, offset);
+    if (got < 0) copied = fail(why, whySize, songPath, strerror(errno));
+    if (got <= 0) break;
+    if (!posixWriteAll(output, block, static_cast<unsigned long>(got))) {
+      copied = fail(why, whySize, backupPath, strerror(errno));
+      break;
+    }
+    offset += got;
+  }
+  if (close(output) != 0 && copied) copied = fail(why, whySize, backupPath, strerror(errno));
+  Copy result = copied ? Copy::Made : Copy::Failed;
+  if (copied && !posixPutTemporaryInPlace(kCopyTemporary, name, replace)) {
+    result = !replace && errno == EEXIST ? Copy::SomethingAppeared : Copy::Failed;
+    fail(why, whySize, backupPath, strerror(errno));
+  }
+  if (result != Copy::Made) posixRemoveTemporary(kCopyTemporary);
+  return result;
+}
+
+// What stands at the backup's name decides, looked at afresh when a file
+// appears there while the copy is made.
+bool backUp(int directory, const char* name, const struct stat& song, const char* songPath,
+            const char* backupPath, char* why, size_t whySize) {
+  for (int look = 0; look < 2; ++look) {
+    struct stat status;
+    if (fstatat(directory, name, &status, 0) == 0 && sameFile(status, song)) {
+      return fail(why, whySize, backupPath, "is the song itself");
+    }
+    if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return fail(why, whySize, backupPath, strerror(errno));
+      Copy copy = copyIntoPlace(directory, name, false, songPath, backupPath, why, whySize);
+      if (copy == Copy::SomethingAppeared) continue;
+      return copy == Copy::Made;
+    }
+    // A link is replaced by a plain copy; what it points to is untouched.
+    if (S_ISLNK(status.st_mode)) {
+      return copyIntoPlace(directory, name, true, songPath, backupPath, why, whySize) == Copy::Made;
+    }
+    if (!S_ISREG(status.st_mode)) return fail(why, whySize, backupPath, "not a plain file");
+    int holds = holdsTheSong(directory, name, song);
+    if (holds < 0) return fail(why, whySize, backupPath, strerror(errno));
+    if (holds == 0) return fail(why, whySize, backupPath, "exists and differs from the song");
+    return true;  // an earlier backup of this very song
+  }
+  return false;  // why tells what kept appearing
 }
 
 }  // namespace
 
 bool copyFile(const char* from, const char* to, char* why, size_t whySize) {
+  // Only the file being converted, and only a plain one: the path the copy
+  // was formed from is read as text, and through a symbolic link followed
+  // by ".." it can name another; a pipe or a device would block, or hand
+  // the copy bytes that the conversion needs.
   struct stat song;
-  int input = openSource(from, &song, why, whySize);
-  if (input < 0) return false;
-  int mode = -1;
-  bool copied = checkDestination(song, to, &mode, why, whySize) &&
-                copyThroughTemporary(input, from, to, mode, why, whySize);
-  close(input);
+  struct stat source;
+  if (stat(from, &source) != 0) return fail(why, whySize, from, strerror(errno));
+  if (!S_ISREG(source.st_mode)) return fail(why, whySize, from, "not a plain file");
+  if (fstat(posixInputDescriptor(), &song) != 0 || !sameFile(source, song)) {
+    return fail(why, whySize, from, "not the file being converted");
+  }
+  const char* name = to;
+  int directory = posixOpenDirectoryOf(to, &name);
+  if (directory == -1) return fail(why, whySize, to, strerror(errno));
+  bool copied = backUp(directory, name, song, from, to, why, whySize);
+  posixCloseDirectory(directory);
   return copied;
 }

@@ -20,6 +20,7 @@ const PathRules kPosixRules = {
     '/',            // separator
     NAME_MAX,       // maxComponent
     PATH_MAX - 1,   // maxDirectory: what a system call takes, without the zero
+    false,          // dropsTrailingDots
 };
 
 static_assert(PATH_MAX - 1 + 3 < kPathBufferSize, "a directory shown with its drive must fit the buffers");

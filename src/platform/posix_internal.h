@@ -2,7 +2,21 @@
 #pragma once
 
 #include <signal.h>
+#include <string.h>
+#include <sys/types.h>
 #include <termios.h>
+
+// Copies text into a buffer of size bytes, cut to fit and terminated; false
+// when it had to be cut. Without printf, whose machinery would make every
+// run fault in pages of the C library that the conversion does not need.
+inline bool posixCopyText(char* buffer, size_t size, const char* text) {
+  size_t length = strnlen(text, size);
+  bool fits = length < size;
+  if (!fits) length = size - 1;
+  memcpy(buffer, text, length);
+  buffer[length] = '\0';
+  return fits;
+}
 
 // Writes all bytes to a descriptor, going on after interruptions and
 // waiting while a non-blocking one is full.
@@ -29,6 +43,39 @@ void posixCatchSignals();
 // a handler must not see half-made.
 void posixBlockCaughtSignals(sigset_t* before);
 void posixUnblockSignals(const sigset_t* before);
+
+// ============================== Temporary files (posix_temporary.cc) =======
+
+// The directory of a path, opened to make files beside it, and the name
+// within it: AT_FDCWD for a name without directory, -1 with errno set when
+// it cannot be opened. posixCloseDirectory takes either.
+int posixOpenDirectoryOf(const char* path, const char** name);
+void posixCloseDirectory(int directory);
+
+// The slots of the tool's temporary files.
+enum TemporarySlot { kCopyTemporary, kMmlTemporary, kTemporarySlotCount };
+
+// A new temporary file in directory (a descriptor, or AT_FDCWD), created
+// with mode as open() creates a file, and held in slot for the signal home
+// from now on; its descriptor, or -1 with errno set.
+int posixCreateTemporary(int slot, int directory, mode_t mode);
+// Renames the slot's file to destination in the same directory, replacing
+// an existing file or never; false with errno set, the file still held.
+bool posixPutTemporaryInPlace(int slot, const char* destination, bool replace);
+// Removes the slot's file, if it still has one.
+void posixRemoveTemporary(int slot);
+// Removes every file still held; async-signal-safe, for the signal home.
+void posixRemoveTemporaryFiles();
+
+// ============================== Failures (posix_failure.cc) ================
+
+// The song or the output file failed, as the system said with error: the
+// reason platformExitAfterFailure gives. error 0 forgets an earlier one
+// (the converter refused the file on its own).
+void posixNoteFailure(const char* name, int error);
+// Writes "ray2mml: NAME: reason" to standard error for the last failure
+// noted, if the system gave a reason.
+void posixSayFailure();
 
 // What the terminal and the console do for the signal home;
 // async-signal-safe. A terminal that the tool has taken gets its own

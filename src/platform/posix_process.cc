@@ -35,3 +35,9 @@ void platformStart() {
 }
 
 void platformExit(int status) { _exit(closeStreamsForExit(status, sayWhyStandardOutputFailed)); }
+
+void platformExitAfterFailure(int status) {
+  int ending = closeStreamsForExit(status, sayWhyStandardOutputFailed);
+  posixSayFailure();
+  _exit(ending);
+}

@@ -1,14 +1,15 @@
 // The process's one home for signals on POSIX.
 //
 // From the first moment the tool has something to put right before it
-// ends (a terminal in raw mode for the keys of a choice) to the exit, a
-// signal that would end the process first puts it right, then ends the
-// process by that same signal, as it would have ended it. A stop lends the
-// terminal back to the shell for as long as the tool is stopped. A signal
-// that was ignored when the tool started (nohup, a background job) stays
-// ignored. SIGXFSZ is ignored, so that a write beyond the file size limit
-// fails (EFBIG) and is reported like any other failed write. Faults (SEGV,
-// BUS, FPE, ILL, ABRT, TRAP, SYS) and real-time signals are left alone.
+// ends (a temporary file, a terminal in raw mode for the keys of a choice)
+// to the exit, a signal that would end the process first puts it right,
+// then ends the process by that same signal, as it would have ended it. A
+// stop lends the terminal back to the shell for as long as the tool is
+// stopped. A signal that was ignored when the tool started (nohup, a
+// background job) stays ignored. SIGXFSZ is ignored, so that a write
+// beyond the file size limit fails (EFBIG) and is reported like any other
+// failed write. Faults (SEGV, BUS, FPE, ILL, ABRT, TRAP, SYS) and real-time
+// signals are left alone.
 //
 // Everything a handler does is async-signal-safe: system calls on fixed
 // storage, no buffered output, no allocation.
@@ -63,6 +64,7 @@ void restoreEarlierActions() {
 // process as it would have: it is blocked while this runs and arrives again
 // once this returns.
 void endBySignal(int signalNumber) {
+  posixRemoveTemporaryFiles();
   posixTerminalGiveBackForGood();
   restoreEarlierActions();
   raise(signalNumber);
@@ -107,6 +109,9 @@ void goOnAfterStop(int) {
 }  // namespace
 
 void posixCatchSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
   struct sigaction action;
   memset(&action, 0, sizeof action);
   // No handler may cut into another: a second signal stays pending until
@@ -115,13 +120,16 @@ void posixCatchSignals() {
   // A read that a stop interrupts goes on by itself.
   action.sa_flags = SA_RESTART;
   for (int i = 0; i < kCaughtSignalCount; ++i) {
-    if (handlerInstalled[i]) continue;
-    struct sigaction current;
-    if (sigaction(kCaughtSignals[i].signalNumber, nullptr, &current) != 0) continue;
-    if (current.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup
-    earlierActions[i] = current;
+    int signalNumber = kCaughtSignals[i].signalNumber;
     action.sa_handler = kCaughtSignals[i].handler;
-    handlerInstalled[i] = sigaction(kCaughtSignals[i].signalNumber, &action, nullptr) == 0;
+    // Set and looked at in one call; one that was ignored (SIGHUP under
+    // nohup, say) is ignored again at once.
+    if (sigaction(signalNumber, &action, &earlierActions[i]) != 0) continue;
+    if (earlierActions[i].sa_handler == SIG_IGN) {
+      sigaction(signalNumber, &earlierActions[i], nullptr);
+      continue;
+    }
+    handlerInstalled[i] = 1;
   }
   signal(SIGXFSZ, SIG_IGN);
 }

@@ -5,7 +5,7 @@
 int closeStreamsForExit(int status, void (*sayWhy)()) {
   consoleEndKeys();
   bool written = consoleFlush();
-  outputClose();
+  outputDiscard();
   if (written) return status;
   if (sayWhy != nullptr) sayWhy();
   return status == 0 ? 2 : status;

@@ -3,7 +3,7 @@
 #pragma once
 
 // Gives the terminal back its own settings, flushes standard output and
-// closes the output file. Gives the status to end the process with: the
+// drops an output file that was begun but not finished. Gives the status to end the process with: the
 // one asked for, except that 0 becomes 2 when standard output could not be
 // written, since nobody read what the converter said then. In that case
 // sayWhy (when given) tells so where somebody may still read it.

@@ -4,11 +4,13 @@
 // The end of a run is the end of that instance, whose exit status the page
 // receives; the page then drops it and stays ready for the next song.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/posix_internal.h"
 
 // The page opens no descriptors of its own before the converter runs. It
 // gives the run the file mask a shell gives a process: emscripten starts
@@ -19,6 +21,22 @@ void platformStart() { umask(022); }
 void platformExit(int status) {
   consoleEndKeys();
   consoleFlush();  // the page's terminal takes every byte
-  outputClose();
+  outputDiscard();
   std::exit(status);
 }
+
+// The reason goes to standard error, which the page shows beside the
+// terminal.
+void platformExitAfterFailure(int status) {
+  consoleEndKeys();
+  consoleFlush();
+  outputDiscard();
+  posixSayFailure();
+  std::exit(status);
+}
+
+// The POSIX files that the page reuses hold their temporary files in the
+// signal home. Nothing signals a page, so there is nothing to catch.
+void posixCatchSignals() {}
+void posixBlockCaughtSignals(sigset_t*) {}
+void posixUnblockSignals(const sigset_t*) {}

@@ -1,11 +1,9 @@
-// The ".asc" copy on Windows, made by the system's CopyFile and never through
-// cmd.exe or COMSPEC: "&", "^" and "%" are legal in file names, and no file
-// name may run anything. An existing file of the destination's name is
-// replaced, as the copy command does, but only once the copy is whole: the
-// bytes go into a temporary file beside it, which the system's own
-// replace-on-rename (MoveFileEx) then puts in its place. A copy that fails
-// half-way (a full disk) leaves the older copy as it was and no temporary
-// file behind.
+// The ".asc" backup on Windows, made here and never through cmd.exe or
+// COMSPEC: "&", "^" and "%" are legal in file names, and no file name may run
+// anything. It never destroys a file: a plain file already standing at the
+// backup's name is kept, whatever it holds. The song is read through the
+// handle the conversion opened, and the bytes go into a temporary file
+// beside the backup, which a move puts in place once it is whole.
 
 #include <windows.h>
 
@@ -17,6 +15,20 @@
 
 namespace {
 
+constexpr DWORD kBlockSize = 8192;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool fail(char* why, size_t whySize, const char* path, const char* reason) {
+  snprintf(why, whySize, "%s: %s", path, reason);
+  return false;
+}
+
+bool failWithSystemReason(char* why, size_t whySize, const char* path) {
+  char reason[256];
+  win32ErrorText(GetLastError(), reason, sizeof reason);
+  return fail(why, whySize, path, reason);
+}
+
 // A file is named by its volume and its index on it; two handles with the
 // same pair are the same file, whatever path led to each.
 bool sameFile(HANDLE a, HANDLE b) {
@@ -27,88 +39,141 @@ bool sameFile(HANDLE a, HANDLE b) {
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-// The path the copy was formed from is read as text; the backup must be of
-// the very file that is being converted.
-bool namesTheSong(const char* source) {
-  HANDLE handle = CreateFileA(source, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return true;  // CopyFile tells why it cannot read it
+// Whether path leads to the song itself, links followed; opened for no
+// access at all, which neither reads nor writes.
+bool leadsToTheSong(const char* path) {
+  HANDLE handle = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
   bool same = sameFile(handle, win32InputHandle());
   CloseHandle(handle);
   return same;
 }
 
-// Where the directory part of a path ends: behind its last separator, found
-// character by character in the system's code page, so that the second byte
-// 5Ch of a double-byte character is never taken for one.
-size_t directoryLength(const char* path) {
-  size_t length = 0;
-  for (const char* at = path; *at != '\0'; at = CharNextA(at)) {
-    if (*at == '\\' || *at == '/') length = static_cast<size_t>(at - path) + 1;
+// The song from its start, through a handle of its own on the file the
+// conversion opened, so that the conversion's place in it stays.
+HANDLE openTheSongAgain() { return ReOpenFile(win32InputHandle(), GENERIC_READ, kShareAll, 0); }
+
+bool readSome(HANDLE handle, char* block, DWORD size, DWORD* got) {
+  *got = 0;
+  if (ReadFile(handle, block, size, got, nullptr)) return true;
+  return GetLastError() == ERROR_BROKEN_PIPE;
+}
+
+// 1 when the file at path holds exactly the song's bytes, 0 when it holds
+// others, -1 with GetLastError() set when either cannot be read.
+int holdsTheSong(const char* path) {
+  HANDLE song = openTheSongAgain();
+  if (song == INVALID_HANDLE_VALUE) return -1;
+  HANDLE there = CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (there == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    CloseHandle(song);
+    SetLastError(error);
+    return -1;
   }
-  return length;
-}
-
-// A new empty file in the destination's directory, so that the rename stays
-// on one volume. Its name goes into temporary (MAX_PATH bytes).
-bool createTemporaryBeside(const char* destination, char* temporary) {
-  char directory[MAX_PATH];
-  size_t length = directoryLength(destination);
-  if (length >= sizeof directory) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
+  static char ours[kBlockSize];
+  static char theirs[kBlockSize];
+  int verdict = 1;
+  for (;;) {
+    DWORD got = 0;
+    if (!readSome(song, ours, sizeof ours, &got)) {
+      verdict = -1;
+      break;
+    }
+    // One byte more than the song has tells a longer file.
+    DWORD wanted = got > 0 ? got : 1;
+    DWORD have = 0;
+    while (have < wanted) {
+      DWORD more = 0;
+      if (!readSome(there, theirs + have, wanted - have, &more)) verdict = -1;
+      if (verdict < 0 || more == 0) break;
+      have += more;
+    }
+    if (verdict < 0) break;
+    if (got == 0) {
+      if (have != 0) verdict = 0;
+      break;
+    }
+    if (have != wanted || memcmp(ours, theirs, wanted) != 0) {
+      verdict = 0;
+      break;
+    }
   }
-  memcpy(directory, destination, length);
-  directory[length] = '\0';
-  if (length == 0) snprintf(directory, sizeof directory, ".");
-  return GetTempFileNameA(directory, "asc", 0, temporary) != 0;
-}
-
-void removeTemporary(const char* temporary) {
-  // CopyFile gives the temporary file the song's attributes; a read-only
-  // one could not be deleted.
-  SetFileAttributesA(temporary, FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(temporary);
-}
-
-bool fail(const char* source, const char* destination, char* why, size_t whySize) {
   DWORD error = GetLastError();
-  char reason[256];
-  win32ErrorText(error, reason, sizeof reason);
-  // The system does not tell which of the two it could not use: the source
-  // when it cannot be found, else the destination.
-  const char* culprit = GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES ? source : destination;
-  snprintf(why, whySize, "%s: %s", culprit, reason);
-  return false;
+  CloseHandle(there);
+  CloseHandle(song);
+  SetLastError(error);
+  return verdict;
 }
 
-// A read-only older copy stays as it is, as the system's copy leaves one.
-// The rename alone would not see to it everywhere: wine's replaces it.
-bool isReadOnlyFile(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+enum class Copy { Made, Failed, SomethingAppeared };
+
+// The song into a new temporary file beside destination, which then
+// replaces what stands there (a link) or takes a name that nothing has.
+Copy copyIntoPlace(const char* source, const char* destination, bool replace, char* why, size_t whySize) {
+  HANDLE output = win32CreateTemporary(kCopyTemporary, destination);
+  if (output == INVALID_HANDLE_VALUE) {
+    failWithSystemReason(why, whySize, destination);
+    return Copy::Failed;
+  }
+  HANDLE song = openTheSongAgain();
+  bool copied = song != INVALID_HANDLE_VALUE || failWithSystemReason(why, whySize, source);
+  static char block[kBlockSize];
+  while (copied) {
+    DWORD got = 0;
+    if (!readSome(song, block, sizeof block, &got)) copied = failWithSystemReason(why, whySize, source);
+    if (!copied || got == 0) break;
+    if (!win32WriteAll(output, block, got)) copied = failWithSystemReason(why, whySize, destination);
+  }
+  if (song != INVALID_HANDLE_VALUE) CloseHandle(song);
+  if (!CloseHandle(output) && copied) copied = failWithSystemReason(why, whySize, destination);
+  Copy result = copied ? Copy::Made : Copy::Failed;
+  if (copied && !win32PutTemporaryInPlace(kCopyTemporary, destination, replace)) {
+    DWORD error = GetLastError();
+    bool appeared = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+    result = !replace && appeared ? Copy::SomethingAppeared : Copy::Failed;
+    failWithSystemReason(why, whySize, destination);
+  }
+  if (result != Copy::Made) win32RemoveTemporary(kCopyTemporary);
+  return result;
+}
+
+// What stands at the backup's name decides, looked at afresh when a file
+// appears there while the copy is made.
+bool backUp(const char* source, const char* destination, char* why, size_t whySize) {
+  for (int look = 0; look < 2; ++look) {
+    if (leadsToTheSong(destination)) return fail(why, whySize, destination, "is the song itself");
+    DWORD attributes = GetFileAttributesA(destination);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) return failWithSystemReason(why, whySize, destination);
+      Copy copy = copyIntoPlace(source, destination, false, why, whySize);
+      if (copy == Copy::SomethingAppeared) continue;
+      return copy == Copy::Made;
+    }
+    // A link is replaced by a plain copy; what it points to is untouched.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return copyIntoPlace(source, destination, true, why, whySize) == Copy::Made;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(why, whySize, destination, "not a plain file");
+    int holds = holdsTheSong(destination);
+    if (holds < 0) return failWithSystemReason(why, whySize, destination);
+    if (holds == 0) return fail(why, whySize, destination, "exists and differs from the song");
+    return true;  // an earlier backup of this very song
+  }
+  return false;  // why tells what kept appearing
 }
 
 }  // namespace
 
 bool copyFile(const char* source, const char* destination, char* why, size_t whySize) {
-  if (!namesTheSong(source)) {
-    snprintf(why, whySize, "%s: %s", source, "not the file being converted");
-    return false;
-  }
-  if (isReadOnlyFile(destination)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return fail(source, destination, why, whySize);
-  }
-  char temporary[MAX_PATH];
-  if (!createTemporaryBeside(destination, temporary)) return fail(source, destination, why, whySize);
-  if (CopyFileA(source, temporary, FALSE) &&
-      MoveFileExA(temporary, destination, MOVEFILE_REPLACE_EXISTING)) {
-    return true;
-  }
-  DWORD error = GetLastError();
-  removeTemporary(temporary);
-  SetLastError(error);
-  return fail(source, destination, why, whySize);
+  // The path the copy was formed from is read as text; the backup must be
+  // of the very file that is being converted.
+  HANDLE named = CreateFileA(source, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return failWithSystemReason(why, whySize, source);
+  bool same = sameFile(named, win32InputHandle());
+  CloseHandle(named);
+  if (!same) return fail(why, whySize, source, "not the file being converted");
+  if (win32NamesDevice(destination)) return fail(why, whySize, destination, "not a plain file");
+  return backUp(source, destination, why, whySize);
 }

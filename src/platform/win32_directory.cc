@@ -27,6 +27,7 @@ PathRules windowsRules = {
     '\\',                     // separator
     kMaxComponentCharacters,  // maxComponent
     MAX_PATH - 1,             // maxDirectory
+    true,                     // dropsTrailingDots: "T.ray." opens T.ray
 };
 bool rulesRead = false;
 

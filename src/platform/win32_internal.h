@@ -26,3 +26,28 @@ void win32NoteStandardInput();
 
 // The handle of the song that inputOpen opened, or INVALID_HANDLE_VALUE.
 HANDLE win32InputHandle();
+
+// True when the system takes the path for a device (CON, AUX, PRN, NUL,
+// COM1, LPT1, ... with whatever extension), which is neither a song nor a
+// file to write.
+bool win32NamesDevice(const char* path);
+
+// ============================== Temporary files (win32_temporary.cc) =======
+
+enum TemporarySlot { kCopyTemporary, kMmlTemporary, kTemporarySlotCount };
+
+// A new temporary file beside destination, held in slot: removed by
+// win32RemoveTemporary, or by the system as the process ends after a
+// Ctrl+C, a Ctrl+Break or a closed console. INVALID_HANDLE_VALUE with
+// GetLastError() set on failure.
+HANDLE win32CreateTemporary(int slot, const char* destination);
+// Renames the slot's file, closed, to destination, replacing an existing
+// file or never; false with GetLastError() set, the file still held.
+bool win32PutTemporaryInPlace(int slot, const char* destination, bool replace);
+void win32RemoveTemporary(int slot);
+
+// ============================== Failures (win32_process.cc) ================
+
+// The song or the output file failed, as the system said with error; 0
+// forgets an earlier one (the converter refused the file on its own).
+void win32NoteFailure(const char* name, DWORD error);

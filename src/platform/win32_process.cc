@@ -12,14 +12,34 @@
 namespace {
 
 // Nobody reads standard output now; standard error is all that is left.
+void putError(const char* text) { win32WriteAll(GetStdHandle(STD_ERROR_HANDLE), text, strlen(text)); }
+
 void sayWhyStandardOutputFailed() {
   char reason[256];
   win32ErrorText(win32StandardOutputError(), reason, sizeof reason);
-  HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
-  const char* prefix = "ray2mml: standard output: ";
-  win32WriteAll(errors, prefix, strlen(prefix));
-  win32WriteAll(errors, reason, strlen(reason));
-  win32WriteAll(errors, "\r\n", 2);
+  putError("ray2mml: standard output: ");
+  putError(reason);
+  putError("\r\n");
+}
+
+// The last failure of the song or the output file, for the line that ends
+// a run after it.
+char failedName[MAX_PATH + 1];
+DWORD failedError = 0;
+
+void sayFailure() {
+  if (failedError == 0) return;
+  char reason[256];
+  win32ErrorText(failedError, reason, sizeof reason);
+  putError("ray2mml: ");
+  putError(failedName);
+  putError(": ");
+  putError(reason);
+  // Somebody who typed an option finds out what the tool takes instead.
+  if (failedName[0] == '-' && (failedError == ERROR_FILE_NOT_FOUND || failedError == ERROR_PATH_NOT_FOUND)) {
+    putError(" (ray2mml takes the path of one song and no options; see MANUAL.txt)");
+  }
+  putError("\r\n");
 }
 
 }  // namespace
@@ -36,6 +56,17 @@ void platformStart() {
 
 void platformExit(int status) {
   ExitProcess(static_cast<UINT>(closeStreamsForExit(status, sayWhyStandardOutputFailed)));
+}
+
+void platformExitAfterFailure(int status) {
+  int ending = closeStreamsForExit(status, sayWhyStandardOutputFailed);
+  sayFailure();
+  ExitProcess(static_cast<UINT>(ending));
+}
+
+void win32NoteFailure(const char* name, DWORD error) {
+  failedError = error;
+  snprintf(failedName, sizeof failedName, "%s", name);
 }
 
 void win32ErrorText(DWORD error, char* text, size_t size) {

@@ -59,7 +59,7 @@ void takeField(int column, int width) {
 void stopOnReadError() {
   if (!textInputFailed()) return;
   say("ファイルを読んでいる途中でエラーになったみたい(;_;)\n");
-  platformExit(2);
+  platformExitAfterFailure(2);
 }
 
 void storeEvent(int16_t code, int16_t duration) {

@@ -15,6 +15,7 @@
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_dialogue.h"
 #include "support/terminal_session.h"
 
@@ -38,7 +39,8 @@ TEST(DialogueThroughAPipe, EndedInputStopsWithoutAnMmlFile) {
       {"a line feed in the choice is a key like Space", "\n\r", kReport48 + kYes + kNo + kPrompts + kStopped},
   };
   for (const Case& c : cases) {
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/SONG.ASC", kDialogueSong);
     ToolRun run = runTool({"ray2mml", "SONG.ASC"}, c.keys, directory);
     EXPECT_EQ(run.status, 2) << c.what;
@@ -59,7 +61,8 @@ TEST(DialogueThroughAPipe, FullWidthDigitsAreDigits) {
       {"UTF-8", "\xEF\xBC\x99\xEF\xBC\x96"},
   };
   for (const Case& c : cases) {
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/SONG.ASC", kDialogueSong);
     ToolRun run = runTool({"ray2mml", "SONG.ASC"}, " \r" + c.digits + "\n\r", directory);
     EXPECT_EQ(run.status, 0) << c.what;

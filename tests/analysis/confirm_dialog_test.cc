@@ -12,6 +12,7 @@
 #include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "support/sjis_text.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -67,14 +68,7 @@ const std::string kReport96 = report(96, 62, kCounts96) + kQuestion;
 
 int16_t stageResult = 0;
 
-void loadSong() {
-  static const int16_t durations[] = {48, 48, 24, 72};
-  for (int16_t duration : durations) {
-    eventTable.code[eventCount] = 60;
-    eventTable.duration[eventCount] = duration;
-    ++eventCount;
-  }
-}
+void loadSong() { appendEntries({{60, 48}, {60, 48}, {60, 24}, {60, 72}}, eventTable.duration); }
 
 // Sets up a terminal whose keys come from input.
 void startConsole(const std::string& input) {

@@ -7,21 +7,14 @@
 
 #include "analysis/length_classifier.h"
 #include "ray/event_table.h"
+#include "support/test_support.h"
 
 namespace {
 
-struct Event {
-  int16_t code;
-  int16_t duration;
-};
-
-void loadEvents(const std::vector<Event>& events) {
+// Events by code and duration.
+void loadEvents(const std::vector<TableEntry>& events) {
   resetEventTable();
-  for (const Event& event : events) {
-    eventTable.code[eventCount] = event.code;
-    eventTable.duration[eventCount] = event.duration;
-    ++eventCount;
-  }
+  appendEntries(events, eventTable.duration);
 }
 
 int16_t classOf(int16_t q, int16_t duration) {

@@ -7,23 +7,18 @@
 
 #include "analysis/quarter_estimate.h"
 #include "ray/event_table.h"
+#include "support/test_support.h"
 
 namespace {
 
-struct Event {
-  int16_t code;
-  int16_t duration;
-};
+// Events by code and duration.
+using Events = std::vector<TableEntry>;
 
-std::vector<Event> repeated(int times, Event event) { return std::vector<Event>(static_cast<size_t>(times), event); }
+Events repeated(int times, TableEntry event) { return Events(static_cast<size_t>(times), event); }
 
-int16_t estimateFor(const std::vector<Event>& events) {
+int16_t estimateFor(const Events& events) {
   resetEventTable();
-  for (const Event& event : events) {
-    eventTable.code[eventCount] = event.code;
-    eventTable.duration[eventCount] = event.duration;
-    ++eventCount;
-  }
+  appendEntries(events, eventTable.duration);
   estimateQuarterLength();
   return quarterLength;
 }
@@ -33,7 +28,7 @@ int16_t estimateFor(const std::vector<Event>& events) {
 TEST(QuarterEstimate, IsTheTruncatedAverageOfNotesAndRests) {
   struct Case {
     const char* what;
-    std::vector<Event> events;
+    Events events;
     int16_t estimate;
   } cases[] = {
       {"rounded down", {{60, 10}, {62, 11}}, 10},

@@ -1,11 +1,17 @@
 // The command line and the first checks, through the built tool.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -17,7 +23,8 @@ std::string usageFor(const std::string& programName) {
 }  // namespace
 
 TEST(CommandLine, UsageUnlessExactlyOneArgument) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.ASC", "Ray\n100 5 \n060 048\n");
   struct Case {
     std::vector<std::string> arguments;
@@ -36,18 +43,47 @@ TEST(CommandLine, UsageUnlessExactlyOneArgument) {
   EXPECT_FALSE(pathExists(directory + "/SONG.mml"));
 }
 
-TEST(CommandLine, MissingOrUnreadableInput) {
-  std::string directory = makeTemporaryDirectory();
-  ASSERT_EQ(system(("mkdir " + directory + "/ADIR").c_str()), 0);
-  for (const char* argument : {"NOSUCH.ASC", "ADIR", ""}) {
-    ToolRun run = runTool({"ray2mml", argument}, "", directory);
-    EXPECT_EQ(run.status, 2) << argument;
-    EXPECT_EQ(run.output, shiftJis("ファイルが無いみたい(;_;)\n")) << argument;
+// The system's reason follows on standard error, naming the argument.
+TEST(CommandLine, MissingOrUnreadableInputSaysWhy) {
+  const int kNobody = 65534;
+  bool asNobody = geteuid() == 0 && !toolIsWindows();  // root reads any file
+  std::string base = asNobody ? baseEnterableBy(kNobody) : systemTemporaryDirectory();
+  if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
+  TemporaryDirectory temporary(base);
+  const std::string& directory = temporary.path;
+  chmod(directory.c_str(), 0755);
+  ASSERT_EQ(mkdir((directory + "/ADIR").c_str(), 0777), 0);
+  writeFile(directory + "/LOCKED.ASC", "Ray\n100 5 \n060 048\n");
+  chmod((directory + "/LOCKED.ASC").c_str(), 0);
+  const std::string longName = std::string(300, 'n') + ".asc";
+  const std::string noOptions = " (ray2mml takes the path of one song and no options; see man ray2mml)";
+  struct Case {
+    std::string argument;
+    std::string reason;  // on POSIX
+  } cases[] = {
+      {"NOSUCH.ASC", strerror(ENOENT)},
+      {"ADIR", strerror(EISDIR)},
+      {"", strerror(ENOENT)},
+      {"--help", strerror(ENOENT) + noOptions},
+      {longName, strerror(ENAMETOOLONG)},
+      {"LOCKED.ASC", strerror(EACCES)},
+  };
+  if (asNobody) runToolAsUser(kNobody);
+  for (const Case& c : cases) {
+    if (c.argument == "LOCKED.ASC" && toolIsWindows()) continue;  // wine, run as root, reads it
+    ToolRun run = runTool({"ray2mml", c.argument}, "", directory);
+    EXPECT_EQ(run.status, 2) << c.argument;
+    EXPECT_EQ(run.output, shiftJis("ファイルが無いみたい(;_;)\n")) << c.argument;
+    if (!toolIsWindows()) {
+      EXPECT_EQ(run.errors, "ray2mml: " + c.argument + ": " + c.reason + "\n");
+    }
   }
+  runToolAsUser(-1);
 }
 
 TEST(CommandLine, InputWithoutTheSignature) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   const std::string refusal =
       shiftJis("アスキーセーブのＲＡＹファイルではない可能性があるので確認して下さい\n");
   for (const char* bytes : {"", "ray\n100 5 \n", "RAY\n100 5 \n", "Ra"}) {
@@ -59,7 +95,8 @@ TEST(CommandLine, InputWithoutTheSignature) {
 }
 
 TEST(CommandLine, ReadingMessagesReachAPipeInShiftJisWithCrLf) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.ASC", "Ray\r\n100 5 \r\n060 048\r\n");
   ToolRun run = runTool({"ray2mml", "SONG.ASC"}, "\r", directory);
   std::string expected = shiftJis("データを読んでます\n初期音量 100\n初期音色   5\nデータを読みました\n");

@@ -8,6 +8,7 @@
 #include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "support/sjis_text.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -43,10 +44,6 @@ Outcome convert(long failingCall) {
   outcome.mmlExists = fake::fileExists("C:\\MUSIC\\RAY\\SONG.mml");
   outcome.mml = fake::fileContents("C:\\MUSIC\\RAY\\SONG.mml");
   return outcome;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace

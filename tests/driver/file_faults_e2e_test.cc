@@ -1,8 +1,12 @@
-// The built tool's files under faults from outside: an MML file that is a
-// FIFO nobody reads, a kill while the MML file is being written over an
-// older and longer one, and a ".asc" copy over an older one on a full file
-// system. One runner serves every case, and none of them may hang.
+// Nothing the user has is lost, whatever happens to the built tool's files
+// from outside: a link planted at the MML file's name, a read-only or a
+// FIFO in its place, a full disk, a signal while the .asc copy or the MML
+// file is made, an .asc that already holds something else, a default ACL.
+// The MML file is replaced whole or not at all, the backup never replaces
+// a file, and no temporary file outlives a run that could remove it. One
+// runner serves every case, and none of them may hang.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
@@ -13,7 +17,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <ostream>
 #include <sstream>
@@ -23,11 +26,14 @@
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
+#include "support/test_support.h"
 
 namespace {
 
 const std::string kSong = "Ray\n100 5 \n036 048\n";  // one note
 const std::string kAccept = "\r";
+const std::string kNotes = "my own notes, which must come through unchanged\n";
 
 // An older MML file, much longer than the one the song gives.
 std::string olderMml() {
@@ -36,31 +42,39 @@ std::string olderMml() {
   return text + ";";
 }
 
-constexpr int kLimitMilliseconds = 10000;
+// A song of 999 notes, whose MML file is several kilobytes.
+std::string longSong() {
+  std::string text = "Ray long\n100 5 \n";
+  for (int i = 0; i < 999; ++i) text += i % 2 == 0 ? "012  24\n" : "127  24\n";
+  return text;
+}
+
+// A song of a few megabytes: its copy takes many writes.
+std::string largeRaySong() {
+  std::string text = "Ray large\n100 5 \n036 048\n";
+  while (text.size() < 4 * 1024 * 1024) text += "300 skipped line\n";
+  return text;
+}
+
+constexpr int kLimitMilliseconds = 20000;
 constexpr long kFewSeconds = 5000;  // what a run that must not wait may take
+constexpr int kNobody = 65534;
 
-// Every write the tool makes waits a second once it has been made: a kill
-// can fall between the MML file's bytes and its close, even on a busy
-// machine.
+// Every write the tool makes waits half a second once it has been made: a
+// signal can fall while a temporary file stands, even on a busy machine.
 const std::vector<std::string> kSlowWrites = {"strace", "-o", "/dev/null", "-e", "trace=write",
-                                              "-e", "inject=write:delay_exit=1000000"};
+                                              "-e", "inject=write:delay_exit=500000"};
 
-std::string nameLine() { return shiftJis("書き出しファイルはSONG.mml \n\n"); }
+std::string nameLine(const std::string& name) { return shiftJis("書き出しファイルは" + name + " \n\n"); }
 std::string unwritten() { return shiftJis("mmlファイルに書き込めなかったみたい(;_;)\n"); }
+std::string closing() { return shiftJis("mmlファイルに書き込みました\n"); }
+std::string copyFailure() { return shiftJis("ascにコピーできませんでした(;_;) "); }
 
-bool startsWith(const std::string& text, const std::string& start) {
-  return text.compare(0, start.size(), start) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The tool sees the working directory as the system reports it.
-std::string newDirectory() {
-  char resolved[PATH_MAX];
-  if (realpath(makeTemporaryDirectory().c_str(), resolved) == nullptr) abort();
-  return resolved;
+bool holdsTemporaryFile(const std::string& directory) {
+  for (const std::string& name : namesIn(directory)) {
+    if (startsWith(name, ".ray2mml-")) return true;
+  }
+  return false;
 }
 
 // The child of a process that runs the tool, which a wrapper has started;
@@ -82,18 +96,13 @@ pid_t toolChildOf(pid_t parent) {
 
 bool straceWorks() { return system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
 
-// What a run of the song without any fault writes.
-std::string cleanMml() {
-  std::string directory = newDirectory();
-  writeFile(directory + "/SONG.ASC", kSong);
-  runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
-  return readFile(directory + "/SONG.mml");
+// What a run of a song without any fault writes.
+std::string cleanMml(const std::string& song) {
+  TemporaryDirectory temporary;
+  writeFile(temporary.path + "/SONG.ASC", song);
+  runTool({"ray2mml", "SONG.ASC"}, kAccept, temporary.path);
+  return readFile(temporary.path + "/SONG.mml");
 }
-
-// ============================================================ The cases
-
-// The file systems mounted for a case, unmounted once it is done.
-std::vector<std::string> mounted;
 
 // Fills a file system to its last byte with one file.
 void fill(const std::string& path) {
@@ -108,7 +117,22 @@ void fill(const std::string& path) {
   fclose(file);
 }
 
-const std::string kOlderCopy = "an older copy of the song, which must come through unchanged\n";
+std::string mountSmallFileSystem(const std::string& point) {
+  if (geteuid() != 0) return "mounting a small file system needs root";
+  if (mkdir(point.c_str(), 0777) != 0) abort();
+  if (mount("tmpfs", point.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    return std::string("tmpfs cannot be mounted here: ") + strerror(errno);
+  }
+  return "";
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat status = {};
+  lstat(path.c_str(), &status);
+  return status.st_mode;
+}
+
+// ============================================================ The cases
 
 struct Case {
   const char* name;
@@ -116,8 +140,10 @@ struct Case {
   const char* argument;
   // Lays the case out in directory; gives a reason to skip it, or "".
   std::string (*prepare)(const std::string& directory);
+  bool asOrdinaryUser;  // when the tests run as root
   bool slowWrites;
-  int killSignal;  // sent once the MML file's bytes have changed, or 0
+  int signalNumber;     // sent once a temporary file stands in working, or 0
+  const char* working;  // below directory: where the tool runs
   void (*check)(const std::string& directory, const ToolRun& run, long milliseconds);
 };
 
@@ -130,87 +156,212 @@ std::string songAndOlderMml(const std::string& directory) {
   return "";
 }
 
-void checkKilledWrite(const std::string& directory, const ToolRun& run, int signalNumber) {
-  EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.signal, signalNumber) << "the kill came too late: status " << run.status << "\n"
-                                      << run.errors;
-  // The older file whole, or the new bytes or their start: never new bytes
-  // followed by the older file's tail.
-  std::string now = readFile(directory + "/SONG.mml");
-  EXPECT_TRUE(now == olderMml() || startsWith(cleanMml(), now)) << now.substr(0, 80);
+std::string largeRaySongAlone(const std::string& directory) {
+  if (!straceWorks()) return "strace cannot trace here";
+  writeFile(directory + "/BIG.RAY", largeRaySong());
+  return "";
 }
 
+// A signal while the MML file is written: the older file stays whole, and
+// no temporary file is left. A SIGKILL leaves its temporary file, nothing
+// worse.
+void checkSignalledWrite(const std::string& directory, const ToolRun& run, int signalNumber) {
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.signal, signalNumber) << "the signal came too late: status " << run.status << "\n"
+                                      << run.errors;
+  EXPECT_EQ(readFile(directory + "/SONG.mml"), olderMml());
+  if (signalNumber != SIGKILL) {
+    EXPECT_FALSE(holdsTemporaryFile(directory));
+  }
+}
+
+// A signal while the .asc copy is made: no copy and no temporary file.
+void checkSignalledCopy(const std::string& directory, const ToolRun& run, int signalNumber) {
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.signal, signalNumber) << "the signal came too late: status " << run.status;
+  EXPECT_EQ(namesIn(directory), Names{"BIG.RAY"});
+}
+
+void checkConverted(const std::string& directory, const ToolRun& run) {
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(endsWith(run.output, closing())) << run.output;
+  EXPECT_EQ(readFile(directory + "/SONG.mml"), cleanMml(kSong));
+}
+
+const std::string kLongBase = std::string(251, 'n');  // with ".ray", 255 bytes
+
 const Case kCases[] = {
+    {"PlantedLink", "a link planted at the MML file's name", "SONG.ASC",
+     [](const std::string& directory) {
+       writeFile(directory + "/SONG.ASC", kSong);
+       writeFile(directory + "/notes.txt", kNotes);
+       return std::string(symlink("notes.txt", (directory + "/SONG.mml").c_str()) == 0 ? "" : "no link");
+     },
+     false, false, 0, "",
+     [](const std::string& directory, const ToolRun& run, long) {
+       checkConverted(directory, run);
+       EXPECT_EQ(readFile(directory + "/notes.txt"), kNotes);
+       EXPECT_TRUE(S_ISREG(modeOf(directory + "/SONG.mml")));
+     }},
+    {"DanglingLink", "a dangling link at the MML file's name", "SONG.ASC",
+     [](const std::string& directory) {
+       writeFile(directory + "/SONG.ASC", kSong);
+       return std::string(symlink("elsewhere/made.txt", (directory + "/SONG.mml").c_str()) == 0 ? "" : "no link");
+     },
+     false, false, 0, "",
+     [](const std::string& directory, const ToolRun& run, long) {
+       checkConverted(directory, run);
+       EXPECT_TRUE(S_ISREG(modeOf(directory + "/SONG.mml")));
+       EXPECT_EQ(namesIn(directory), (Names{"SONG.ASC", "SONG.mml"}));
+     }},
     {"FifoNobodyReads", "an MML file that is a FIFO nobody reads", "SONG.ASC",
      [](const std::string& directory) {
        writeFile(directory + "/SONG.ASC", kSong);
        return std::string(mkfifo((directory + "/SONG.mml").c_str(), 0666) == 0 ? "" : "no FIFO");
      },
-     false, 0,
+     false, false, 0, "",
      [](const std::string& directory, const ToolRun& run, long milliseconds) {
        EXPECT_FALSE(run.timedOut);
        EXPECT_LT(milliseconds, kFewSeconds);
        EXPECT_EQ(run.status, 2);
-       EXPECT_TRUE(endsWith(run.output, nameLine() + unwritten())) << run.output;
-       struct stat status;
-       ASSERT_EQ(lstat((directory + "/SONG.mml").c_str(), &status), 0);
-       EXPECT_TRUE(S_ISFIFO(status.st_mode));
+       EXPECT_TRUE(endsWith(run.output, nameLine("SONG.mml") + unwritten())) << run.output;
+       EXPECT_TRUE(S_ISFIFO(modeOf(directory + "/SONG.mml")));
+       EXPECT_FALSE(holdsTemporaryFile(directory));
      }},
-    {"TermDuringTheWrite", "SIGTERM while the MML file is written", "SONG.ASC", songAndOlderMml, true, SIGTERM,
-     [](const std::string& directory, const ToolRun& run, long) {
-       checkKilledWrite(directory, run, SIGTERM);
-     }},
-    {"KillDuringTheWrite", "SIGKILL while the MML file is written", "SONG.ASC", songAndOlderMml, true, SIGKILL,
-     [](const std::string& directory, const ToolRun& run, long) {
-       checkKilledWrite(directory, run, SIGKILL);
-     }},
-    {"CopyOnAFullFileSystem", "a copy over an older one on a full file system", "FULL/S.RAY",
+    {"ReadOnlyOlderMml", "a read-only older MML file, as an ordinary user", "SONG.ASC",
      [](const std::string& directory) {
-       if (geteuid() != 0) return std::string("mounting a small file system needs root");
-       std::string full = directory + "/FULL";
-       if (mkdir(full.c_str(), 0777) != 0) abort();
-       if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
-         return std::string("tmpfs cannot be mounted here: ") + strerror(errno);
-       }
-       mounted.push_back(full);
-       writeFile(full + "/S.RAY", kSong);
-       writeFile(full + "/S.asc", kOlderCopy);
-       fill(full + "/FILLER");
+       writeFile(directory + "/SONG.ASC", kSong);
+       writeFile(directory + "/SONG.mml", olderMml());
+       chmod((directory + "/SONG.mml").c_str(), 0444);
+       chmod(directory.c_str(), 0777);
        return std::string();
      },
-     false, 0,
+     true, false, 0, "",
+     [](const std::string& directory, const ToolRun& run, long) {
+       EXPECT_EQ(run.status, 2);
+       EXPECT_TRUE(endsWith(run.output, nameLine("SONG.mml") + unwritten())) << run.output;
+       EXPECT_EQ(run.errors, std::string("ray2mml: SONG.mml: ") + strerror(EACCES) + "\n");
+       EXPECT_EQ(readFile(directory + "/SONG.mml"), olderMml());
+       EXPECT_FALSE(holdsTemporaryFile(directory));
+     }},
+    {"MmlOnAFullFileSystem", "an MML file over an older one on a full file system", "LONG.ASC",
+     [](const std::string& directory) {
+       std::string skip = mountSmallFileSystem(directory + "/FULL");
+       if (!skip.empty()) return skip;
+       writeFile(directory + "/FULL/LONG.ASC", longSong());
+       writeFile(directory + "/FULL/LONG.mml", "P:T120 V1 @2;P:");  // 15 bytes
+       fill(directory + "/FULL/FILLER");
+       return std::string();
+     },
+     false, false, 0, "FULL",
+     [](const std::string& directory, const ToolRun& run, long) {
+       EXPECT_FALSE(run.timedOut);
+       EXPECT_EQ(run.status, 2);
+       EXPECT_TRUE(endsWith(run.output, nameLine("LONG.mml") + unwritten())) << run.output;
+       EXPECT_EQ(run.errors, std::string("ray2mml: LONG.mml: ") + strerror(ENOSPC) + "\n");
+       EXPECT_EQ(readFile(directory + "/FULL/LONG.mml"), "P:T120 V1 @2;P:");
+       EXPECT_EQ(namesIn(directory + "/FULL"), (Names{"FILLER", "LONG.ASC", "LONG.mml"}));
+     }},
+    {"CopyOnAFullFileSystem", "a new .asc copy on a full file system", "FULL/S.RAY",
+     [](const std::string& directory) {
+       std::string skip = mountSmallFileSystem(directory + "/FULL");
+       if (!skip.empty()) return skip;
+       writeFile(directory + "/FULL/S.RAY", kSong);
+       fill(directory + "/FULL/FILLER");
+       return std::string();
+     },
+     false, false, 0, "",
      [](const std::string& directory, const ToolRun& run, long) {
        EXPECT_FALSE(run.timedOut);
        std::string full = directory + "/FULL";
        std::string dos = toolDosPath(full + "/");
        std::string told = shiftJis("拡張子がRAYなので念のためascにコピーしますね\n") +
-                          crlf("copy " + dos + "S.RAY " + dos + "*.asc\n\n") +
-                          shiftJis("ascにコピーできませんでした(;_;) ") +
+                          crlf("copy " + dos + "S.RAY " + dos + "*.asc\n\n") + copyFailure() +
                           crlf(full + "/S.asc: " + strerror(ENOSPC) + "\n");
        EXPECT_TRUE(startsWith(run.output, told)) << run.output;
        EXPECT_EQ(run.status, 0);  // the conversion goes on, as after any failed copy
-       EXPECT_EQ(readFile(full + "/S.asc"), kOlderCopy);
-       EXPECT_EQ(sortedNamesIn(full), "FILLER S.RAY S.asc");
+       EXPECT_EQ(namesIn(full), (Names{"FILLER", "S.RAY"}));
+     }},
+    {"TermDuringTheCopy", "SIGTERM while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false, true,
+     SIGTERM, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledCopy(d, run, SIGTERM); }},
+    {"InterruptDuringTheCopy", "SIGINT while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false, true,
+     SIGINT, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledCopy(d, run, SIGINT); }},
+    {"HangupDuringTheCopy", "SIGHUP while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false, true,
+     SIGHUP, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledCopy(d, run, SIGHUP); }},
+    {"TermDuringTheWrite", "SIGTERM while the MML file is written", "SONG.ASC", songAndOlderMml, false, true,
+     SIGTERM, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGTERM); }},
+    {"InterruptDuringTheWrite", "SIGINT while the MML file is written", "SONG.ASC", songAndOlderMml, false,
+     true, SIGINT, "",
+     [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGINT); }},
+    {"HangupDuringTheWrite", "SIGHUP while the MML file is written", "SONG.ASC", songAndOlderMml, false, true,
+     SIGHUP, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGHUP); }},
+    {"KillDuringTheWrite", "SIGKILL while the MML file is written", "SONG.ASC", songAndOlderMml, false, true,
+     SIGKILL, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGKILL); }},
+    {"LongestRayName", "a .ray name of 255 bytes", "",
+     [](const std::string& directory) {
+       writeFile(directory + "/" + kLongBase + ".ray", kSong);
+       return std::string();
+     },
+     false, false, 0, "",
+     [](const std::string& directory, const ToolRun& run, long) {
+       EXPECT_EQ(run.status, 0) << run.output;
+       EXPECT_EQ(run.output.find(copyFailure()), std::string::npos) << run.output;
+       EXPECT_EQ(readFile(directory + "/" + kLongBase + ".asc"), kSong);
+       EXPECT_EQ(readFile(directory + "/" + kLongBase + ".mml"), cleanMml(kSong));
+     }},
+    {"AscThatDiffers", "an .asc of the same name that holds something else", "Slow Song Take 3.RAY",
+     [](const std::string& directory) {
+       writeFile(directory + "/Slow Song Take 3.RAY", kSong);
+       writeFile(directory + "/Slow Song Take 3.asc", kNotes);
+       return std::string();
+     },
+     false, false, 0, "",
+     [](const std::string& directory, const ToolRun& run, long) {
+       EXPECT_EQ(run.status, 0);
+       std::string told = copyFailure() + crlf(directory + "/Slow Song Take 3.asc: exists and differs from the song\n");
+       EXPECT_NE(run.output.find(told), std::string::npos) << run.output;
+       EXPECT_TRUE(endsWith(run.output, closing()));
+       EXPECT_EQ(readFile(directory + "/Slow Song Take 3.asc"), kNotes);
+       EXPECT_EQ(readFile(directory + "/Slow Song Take 3.mml"), cleanMml(kSong));
+     }},
+    {"DefaultAcl", "new files in a folder with a default ACL", "SONG.RAY",
+     [](const std::string& directory) {
+       if (system("command -v setfacl >/dev/null 2>&1") != 0) return std::string("setfacl is not installed");
+       std::string command = "setfacl -d -m u:" + std::to_string(kNobody) + ":rw '" + directory + "'";
+       if (system(command.c_str()) != 0) return std::string("no ACLs on this file system");
+       writeFile(directory + "/SONG.RAY", kSong);
+       return std::string();
+     },
+     false, false, 0, "",
+     [](const std::string& directory, const ToolRun& run, long) {
+       EXPECT_EQ(run.status, 0) << run.output;
+       // What a plain open() with 0666 makes there: the ACL's mask shows in
+       // the group bits.
+       int plain = open((directory + "/PLAIN").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+       ASSERT_GE(plain, 0);
+       close(plain);
+       EXPECT_EQ(modeOf(directory + "/SONG.asc"), modeOf(directory + "/PLAIN"));
+       EXPECT_EQ(modeOf(directory + "/SONG.mml"), modeOf(directory + "/PLAIN"));
      }},
 };
 
-// Starts the tool on the case, kills it once the MML file has changed when
-// the case says so, and waits for its end within the limit.
+// Starts the tool on the case, sends the case's signal once a temporary
+// file stands where it watches, and waits for its end within the limit.
 ToolRun runCase(const Case& c, const std::string& directory, long* milliseconds) {
   auto start = std::chrono::steady_clock::now();
-  StartedTool started = startTool({"ray2mml", c.argument}, kAccept, directory,
+  std::string argument = *c.argument != '\0' ? c.argument : kLongBase + ".ray";
+  std::string working = directory + "/" + c.working;
+  StartedTool started = startTool({"ray2mml", argument}, kAccept, working,
                                   c.slowWrites ? kSlowWrites : std::vector<std::string>());
-  if (c.killSignal != 0) {
+  if (c.signalNumber != 0) {
     pid_t tool = c.slowWrites ? toolChildOf(started.child) : started.child;
-    std::string older = readFile(directory + "/SONG.mml");
     auto deadline = start + std::chrono::milliseconds(kLimitMilliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::string now = readFile(directory + "/SONG.mml");
-      if (!now.empty() && now != older) break;
+    while (std::chrono::steady_clock::now() < deadline && !holdsTemporaryFile(working)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (tool > 0) {
-      kill(tool, c.killSignal);
+      kill(tool, c.signalNumber);
     } else {
       ADD_FAILURE() << "the tool under strace did not show";
     }
@@ -223,22 +374,24 @@ ToolRun runCase(const Case& c, const std::string& directory, long* milliseconds)
 
 }  // namespace
 
-class FileFaults : public testing::TestWithParam<Case> {
- protected:
-  void TearDown() override {
-    for (const std::string& point : mounted) umount2(point.c_str(), MNT_DETACH);
-    mounted.clear();
-  }
-};
+// The temporary directory unmounts what a case mounted in it before it goes.
+class FileFaults : public testing::TestWithParam<Case> {};
 
-TEST_P(FileFaults, NoHangNoStaleTailNoLostCopy) {
-  if (toolIsWindows()) GTEST_SKIP() << "FIFOs, signals, strace and tmpfs are POSIX's";
+TEST_P(FileFaults, NothingTheUserHasIsLost) {
+  if (toolIsWindows()) GTEST_SKIP() << "links, FIFOs, signals, strace and tmpfs are POSIX's";
   const Case& c = GetParam();
-  std::string directory = newDirectory();
+  bool asNobody = c.asOrdinaryUser && geteuid() == 0;
+  std::string base = asNobody ? baseEnterableBy(kNobody) : systemTemporaryDirectory();
+  if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
+  TemporaryDirectory temporary(base);
+  const std::string& directory = temporary.path;
   std::string skip = c.prepare(directory);
   if (!skip.empty()) GTEST_SKIP() << skip;
+  if (asNobody) runToolAsUser(kNobody);
   long milliseconds = 0;
   ToolRun run = runCase(c, directory, &milliseconds);
+  runToolAsUser(-1);
+  if (asNobody && run.status >= 125) GTEST_SKIP() << "the tool could not be run as an ordinary user";
   c.check(directory, run, milliseconds);
 }
 

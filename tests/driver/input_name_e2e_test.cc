@@ -1,10 +1,11 @@
 // The name checks and the ".asc" copy through the built tool, in a
 // temporary directory, with relative arguments only.
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,12 +13,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -28,15 +30,6 @@ const std::string kReading = shiftJis("データを読んでます\n");
 const std::string kRefusal = shiftJis("拡張子がmmlなので念のため処理を中断しますね\n");
 const std::string kFailure = shiftJis("ascにコピーできませんでした(;_;) ");
 const std::string kClosing = shiftJis("mmlファイルに書き込みました\n");
-
-// The tool sees the working directory as the system reports it, which is
-// where symbolic links are resolved.
-std::string newDirectory() {
-  std::string directory = makeTemporaryDirectory();
-  char resolved[PATH_MAX];
-  if (realpath(directory.c_str(), resolved) == nullptr) abort();
-  return resolved;
-}
 
 void makeDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0777) != 0) abort();
@@ -51,26 +44,13 @@ std::string copyText(const std::string& dosDirectory, const std::string& name) {
          crlf("copy " + dosDirectory + name + " " + dosDirectory + "*.asc\n\n");
 }
 
-bool startsWith(const std::string& text, const std::string& start) {
-  return text.compare(0, start.size(), start) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The names in a directory, leaving out the MML file that a finished run
 // writes: these tests are about everything else.
-std::set<std::string> namesIn(const std::string& directory) {
-  std::set<std::string> names;
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) abort();
-  while (dirent* entry = readdir(listing)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == ".." || endsWith(name, ".mml")) continue;
-    names.insert(name);
+Names namesBesideTheMml(const std::string& directory) {
+  Names names;
+  for (const std::string& name : namesIn(directory)) {
+    if (!endsWith(name, ".mml")) names.insert(name);
   }
-  closedir(listing);
   return names;
 }
 
@@ -84,44 +64,84 @@ TEST(InputNameTool, RayNamesAreCopiedBesideTheSong) {
   } cases[] = {
       {"song.ray", "song.asc", false},
       {"Song.Ray", "Song.asc", false},
-      {"SONG.RAY", "SONG.asc", true},  // an old copy is replaced
+      {"SONG.RAY", "SONG.asc", true},  // an earlier backup of the song: left as it is
   };
   for (const Case& c : cases) {
-    std::string directory = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + c.name, kSong);
-    if (c.copyExistsAlready) writeFile(directory + "/" + c.copy, "an old copy, longer than the song itself\n");
+    if (c.copyExistsAlready) writeFile(directory + "/" + c.copy, kSong);
     ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
     EXPECT_TRUE(startsWith(run.output, copyText(asDos(directory), c.name) + kReading)) << run.output;
     EXPECT_EQ(readFile(directory + "/" + c.copy), kSong) << c.name;
-    EXPECT_EQ(namesIn(directory), (std::set<std::string>{c.name, c.copy})) << c.name;
+    EXPECT_EQ(namesBesideTheMml(directory), (Names{c.name, c.copy})) << c.name;
     EXPECT_EQ(run.errors, "") << c.name;
   }
 }
 
 TEST(InputNameTool, MmlNamesAreRefusedBeforeAnythingIsRead) {
   for (const char* name : {"SONG.MML", "song.mml", ".MML"}) {
-    std::string directory = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + name, kSong);
     ToolRun run = runTool({"ray2mml", name}, kAccept, directory);
     EXPECT_EQ(run.status, 2) << name;
     EXPECT_EQ(run.output, kRefusal) << name;
     EXPECT_EQ(readFile(directory + "/" + name), kSong) << name;
-    DIR* listing = opendir(directory.c_str());
-    int entries = 0;
-    while (readdir(listing) != nullptr) ++entries;
-    closedir(listing);
-    EXPECT_EQ(entries, 3) << name;  // ".", ".." and the song: nothing written
+    EXPECT_EQ(namesIn(directory), Names{name}) << name;  // the song alone: nothing written
   }
 }
 
 TEST(InputNameTool, OtherNamesAreReadWithoutACopy) {
-  for (const char* name : {"A.B.RAY", "SONG.RAYX", "SONG.ASC", "SONG"}) {
-    std::string directory = newDirectory();
+  for (const char* name : {"A.RAY.ASC", "SONG.RAYX", "SONG.ASC", "SONG"}) {
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + name, kSong);
     ToolRun run = runTool({"ray2mml", name}, kAccept, directory);
     EXPECT_TRUE(startsWith(run.output, kReading)) << name << ": " << run.output;
-    EXPECT_EQ(namesIn(directory), std::set<std::string>{name}) << name;
+    EXPECT_EQ(namesBesideTheMml(directory), Names{name}) << name;
   }
+}
+
+// The extension follows the last dot: names with several dots neither
+// collide nor lose their backup.
+TEST(InputNameTool, NamesAreReadByTheirLastDot) {
+  struct Case {
+    const char* name;
+    const char* copy;  // or ""
+    const char* mml;   // or "" when the name is refused
+  } cases[] = {
+      {"song.v2.asc", "", "song.v2.mml"},
+      {"song.v3.asc", "", "song.v3.mml"},
+      {"2024.05.01 rehearsal.asc", "", "2024.05.01 rehearsal.mml"},
+      {"My.Song.ray", "My.Song.asc", "My.Song.mml"},
+      {"e.asc.mml", "", ""},
+  };
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
+  Names expected;
+  for (const Case& c : cases) {
+    // Each song its own, so that each MML file shows whose it is.
+    std::string song = "Ray\n100 5 \n0" + std::to_string(36 + expected.size()) + " 048\n";
+    writeFile(directory + "/" + c.name, song);
+    expected.insert(c.name);
+    ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
+    if (*c.mml == '\0') {
+      EXPECT_EQ(run.status, 2) << c.name;
+      EXPECT_EQ(run.output, kRefusal) << c.name;
+    } else {
+      EXPECT_EQ(run.status, 0) << c.name;
+      EXPECT_TRUE(endsWith(run.output, kClosing)) << c.name;
+      expected.insert(c.mml);
+      EXPECT_EQ(readFile(directory + "/" + c.mml).substr(0, 3), "P:T") << c.name;
+    }
+    if (*c.copy != '\0') {
+      expected.insert(c.copy);
+      EXPECT_EQ(readFile(directory + "/" + c.copy), song) << c.name;
+    }
+  }
+  EXPECT_EQ(namesIn(directory), expected);
+  EXPECT_NE(readFile(directory + "/song.v2.mml"), readFile(directory + "/song.v3.mml"));
 }
 
 TEST(InputNameTool, PathsAreResolvedAndTheCopyLandsBesideTheSong) {
@@ -135,7 +155,8 @@ TEST(InputNameTool, PathsAreResolvedAndTheCopyLandsBesideTheSong) {
       {"cur", "cur/sub", "./sub/../sub/SONG.RAY"},
   };
   for (const Case& c : cases) {
-    std::string top = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& top = temporary.path;
     std::string working = *c.workingDirectory ? top + "/" + c.workingDirectory : top;
     std::string songs = top + "/" + c.songDirectory;
     if (*c.workingDirectory) makeDirectory(working);
@@ -172,7 +193,8 @@ TEST(InputNameTool, PathsAsTheSystemHasThemAreConverted) {
   for (const Case& c : cases) {
     if (c.posixOnly && toolIsWindows()) continue;
     SCOPED_TRACE(c.argument.substr(0, 40));
-    std::string top = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& top = temporary.path;
     for (const std::string& directory : c.directories) makeDirectory(top + "/" + directory);
     std::string songs = c.songDirectory.empty() ? top : top + "/" + c.songDirectory;
     writeFile(songs + "/" + c.name, kSong);
@@ -192,7 +214,8 @@ TEST(InputNameTool, PathsAsTheSystemHasThemAreConverted) {
 // A current directory of more than the home system's 63 characters.
 TEST(InputNameTool, ADeepCurrentDirectoryIsNoLimit) {
   if (toolIsWindows()) GTEST_SKIP() << "Windows takes at most MAX_PATH characters";
-  std::string top = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& top = temporary.path;
   std::string deep = top;
   while (deep.size() < 300) {
     deep += "/" + std::string(60, 'd');
@@ -210,7 +233,8 @@ TEST(InputNameTool, ADeepCurrentDirectoryIsNoLimit) {
 // beside the folder x, and the copy of it must not land in x.
 TEST(InputNameTool, ABackslashIsPartOfTheName) {
   if (toolIsWindows()) GTEST_SKIP() << "a backslash separates on Windows";
-  std::string top = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& top = temporary.path;
   makeDirectory(top + "/x");
   writeFile(top + "/x/S.ray", "Ray\n9 9\n070  96\n");
   writeFile(top + "/x/S.asc", "the copy of x/S.ray\n");
@@ -228,7 +252,8 @@ TEST(InputNameTool, ABackslashIsPartOfTheName) {
 // of the song being converted may become its backup.
 TEST(InputNameTool, TheBackupIsAlwaysOfTheSongBeingConverted) {
   if (toolIsWindows()) GTEST_SKIP() << "symbolic links are POSIX's";
-  std::string top = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& top = temporary.path;
   makeDirectory(top + "/a");
   makeDirectory(top + "/b");
   makeDirectory(top + "/b/c");
@@ -250,7 +275,8 @@ TEST(InputNameTool, WhatTheSystemCannotNameIsAParseError) {
   // A directory longer than PATH_MAX: the current directory is nearly that
   // long already, and the song lies one folder deeper. The system opens it
   // by the relative path; the tool cannot name its directory.
-  std::string top = newDirectory();
+  TemporaryDirectory temporary;
+  const std::string& top = temporary.path;
   int at = open(top.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(at, 0);
   std::string relative;
@@ -290,13 +316,14 @@ TEST(InputNameTool, NamesThatLookLikeCommandsRunNothing) {
   };
   for (const Case& c : cases) {
     if (toolIsWindows() && strpbrk(c.name, "<>|") != nullptr) continue;  // no Windows names
-    std::string directory = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + c.name, kSong);
     ToolRun run = runTool({"ray2mml", c.name}, kAccept, directory);
     EXPECT_TRUE(startsWith(run.output, copyText(asDos(directory), c.name) + kReading)) << run.output;
     EXPECT_EQ(readFile(directory + "/" + c.copy), kSong) << c.name;
     // No "P.ray", no "Q", nothing but the song and its copy.
-    EXPECT_EQ(namesIn(directory), (std::set<std::string>{c.name, c.copy})) << c.name;
+    EXPECT_EQ(namesBesideTheMml(directory), (Names{c.name, c.copy})) << c.name;
   }
 }
 
@@ -308,7 +335,7 @@ TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
     const char* reason;  // after the destination's path
   } cases[] = {
       {"a directory stands where the copy goes",
-       [](const std::string& directory) { makeDirectory(directory + "/SONG.asc"); }, ": Is a directory"},
+       [](const std::string& directory) { makeDirectory(directory + "/SONG.asc"); }, ": not a plain file"},
       {"the copy's name leads back to the song",
        [](const std::string& directory) {
          if (symlink("SONG.RAY", (directory + "/SONG.asc").c_str()) != 0) abort();
@@ -316,7 +343,8 @@ TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
        ": is the song itself"},
   };
   for (const Case& c : cases) {
-    std::string directory = newDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/SONG.RAY", kSong);
     c.prepare(directory);
     ToolRun run = runTool({"ray2mml", "SONG.RAY"}, kAccept, directory);
@@ -328,17 +356,23 @@ TEST(InputNameTool, AFailedCopyIsToldAndTheConversionFinishes) {
   }
 }
 
+
 TEST(InputNameTool, ACopyIntoAReadOnlyDirectoryFails) {
   if (toolIsWindows()) GTEST_SKIP() << "directory permissions are POSIX's";
-  std::string top = newDirectory();
+  // Root writes into read-only directories, so root runs the tool as an
+  // ordinary user, who may write the MML file into top but not into ro.
+  // That user must reach top, and the temporary directory may be root's
+  // alone (mktemp -d makes it so): then top goes below one the user enters.
+  const int kNobody = 65534;
+  bool asRoot = geteuid() == 0;
+  std::string base = asRoot ? baseEnterableBy(kNobody) : systemTemporaryDirectory();
+  if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
+  TemporaryDirectory temporary(base);
+  const std::string& top = temporary.path;
   std::string songs = top + "/ro";
   makeDirectory(songs);
   writeFile(songs + "/SONG.RAY", kSong);
   chmod(songs.c_str(), 0555);
-  // Root writes into read-only directories, so root runs the tool as an
-  // ordinary user, who may write the MML file into top but not into ro.
-  const int kNobody = 65534;
-  bool asRoot = geteuid() == 0;
   if (asRoot) {
     chmod(top.c_str(), 0777);
     runToolAsUser(kNobody);

@@ -127,7 +127,7 @@ TEST(InputName, OnlyTheSongBeingConvertedIsCopied) {
 }
 
 TEST(InputName, OtherNamesPassSilently) {
-  for (const char* name : {"SONG.ASC", "SONG", "*.*", "SONG.RAYX", "SONG.RA", "A.B.RAY", ""}) {
+  for (const char* name : {"SONG.ASC", "SONG", "*.*", "SONG.RAYX", "SONG.RA", "A.RAY.ASC", ""}) {
     setUpDisks();
     EXPECT_EQ(checkName("C:\\MUSIC\\RAY\\", name), -1) << name;
     EXPECT_EQ(fake::consoleOutput(), "") << name;
@@ -141,7 +141,7 @@ TEST(InputName, AFailedCopyIsToldAndTheConversionGoesOn) {
   fake::addDirectory("C:\\MUSIC\\RAY\\SONG.ASC");  // the copy cannot take its place
   EXPECT_EQ(checkName("C:\\MUSIC\\RAY\\", "SONG.RAY"), -1);
   EXPECT_EQ(fake::consoleOutput(), copyText("C:\\MUSIC\\RAY\\", "SONG.RAY") + failure +
-                                       crlf("C:\\MUSIC\\RAY\\SONG.asc: Permission denied\n"));
+                                       crlf("C:\\MUSIC\\RAY\\SONG.asc: not a plain file\n"));
 
   // The whole run reads and finishes after it.
   setUpDisks();
@@ -157,6 +157,49 @@ TEST(InputName, AFailedCopyIsToldAndTheConversionGoesOn) {
   ASSERT_GE(output.size(), closing.size());
   EXPECT_EQ(output.substr(output.size() - closing.size()), closing);
   EXPECT_EQ(status, 0);
+}
+
+// The extension follows the last dot, and Windows reads a name without its
+// trailing dots and blanks, as it opens the file. The copy line shows the
+// name as typed.
+TEST(InputName, NamesAreReadAsTheSystemReadsThem) {
+  struct Case {
+    fake::System system;
+    const char* name;
+    const char* outcome;  // "refused", "no copy", or the copy's name
+  } cases[] = {
+      {fake::System::Windows, "A.B.RAY", "A.B.asc"},
+      {fake::System::Posix, "My.Song.ray", "My.Song.asc"},
+      {fake::System::Posix, "e.asc.mml", "refused"},
+      {fake::System::Posix, "song.v2.asc", "no copy"},
+      {fake::System::Windows, "T.ray.", "T.asc"},
+      {fake::System::Windows, "T.ray . .", "T.asc"},
+      {fake::System::Windows, "X.mml.", "refused"},
+      {fake::System::Windows, "X.mml ", "refused"},
+      {fake::System::Posix, "T.ray.", "no copy"},
+      {fake::System::Posix, "X.mml.", "no copy"},
+  };
+  for (const Case& c : cases) {
+    bool posix = c.system == fake::System::Posix;
+    std::string directory = posix ? "C:\\home\\ann\\" : "C:\\MUSIC\\RAY\\";
+    std::string systemDirectory = posix ? "/home/ann/" : directory;
+    freshProcess(c.system);
+    fake::setDrive(3, posix ? "home/ann" : "MUSIC\\RAY");
+    fake::addFile((systemDirectory + c.name).c_str(), kSong);
+    int ended = checkName(directory, c.name, systemDirectory);
+    std::string outcome = c.outcome;
+    if (outcome == "refused") {
+      EXPECT_EQ(ended, 2) << c.name;
+      EXPECT_EQ(fake::consoleOutput(), kRefusal) << c.name;
+    } else if (outcome == "no copy") {
+      EXPECT_EQ(ended, -1) << c.name;
+      EXPECT_EQ(fake::copyCount(), 0) << c.name;
+    } else {
+      EXPECT_EQ(ended, -1) << c.name;
+      EXPECT_EQ(fake::consoleOutput(), copyText(directory, c.name)) << c.name;
+      EXPECT_EQ(fake::lastCopyDestination(), systemDirectory + outcome) << c.name;
+    }
+  }
 }
 
 TEST(InputName, AnArgumentThatCannotBeResolvedEndsTheRun) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/run_tool.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ Result runWithBadOutput(const std::string& directory, Output output) {
 TEST(StandardOutput, AFailureToWriteItIsAFailureOfTheRun) {
   if (toolIsWindows()) GTEST_SKIP() << "/dev/full and a closed descriptor are POSIX's";
   for (Output output : {Output::DevFull, Output::Closed}) {
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/SONG.ASC", "Ray\n100 3 \n060  48\n062  48\n");
     Result result = runWithBadOutput(directory, output);
     EXPECT_EQ(result.status, 2);
@@ -67,7 +69,6 @@ TEST(StandardOutput, AFailureToWriteItIsAFailureOfTheRun) {
 
 TEST(StandardOutput, AFailedUsageMessageKeepsItsOwnStatus) {
   if (toolIsWindows()) GTEST_SKIP() << "/dev/full is POSIX's";
-  std::string directory = makeTemporaryDirectory();
   int errorPipe[2];
   ASSERT_EQ(pipe(errorPipe), 0);
   pid_t child = fork();

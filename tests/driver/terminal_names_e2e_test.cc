@@ -9,6 +9,7 @@
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_dialogue.h"
 #include "support/terminal_session.h"
 
@@ -34,7 +35,8 @@ TEST(NamesOnATerminal, ControlCharactersShowAsQuestionMarks) {
   if (toolIsWindows()) GTEST_SKIP() << "names with control bytes are POSIX's";
   for (const NameCase& c : kNames) {
     SCOPED_TRACE(c.what);
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + c.base + ".ray", kDialogueSong);
     TerminalSession session;
     ASSERT_TRUE(startOnTerminal(&session, {"ray2mml", c.base + ".ray"}, directory, c.locale));
@@ -61,7 +63,8 @@ TEST(NamesThroughAPipe, KeepTheirBytes) {
   if (toolIsWindows()) GTEST_SKIP() << "names with control bytes are POSIX's";
   for (const NameCase& c : kNames) {
     SCOPED_TRACE(c.what);
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     writeFile(directory + "/" + c.base + ".ray", kDialogueSong);
     ToolRun run = runTool({"ray2mml", c.base + ".ray"}, "\r", directory);
     EXPECT_EQ(run.status, 0);

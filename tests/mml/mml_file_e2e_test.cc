@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -21,16 +24,8 @@ std::string nameLine() { return shiftJis("書き出しファイルはSONG.mml \n
 std::string closing() { return shiftJis("mmlファイルに書き込みました\n"); }
 std::string unwritten() { return shiftJis("mmlファイルに書き込めなかったみたい(;_;)\n"); }
 
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// A directory holding SONG.ASC with these bytes.
-std::string songDirectory(const std::string& song) {
-  std::string directory = makeTemporaryDirectory();
-  writeFile(directory + "/SONG.ASC", song);
-  return directory;
-}
+// Puts SONG.ASC with these bytes into directory.
+void putSong(const std::string& directory, const std::string& song) { writeFile(directory + "/SONG.ASC", song); }
 
 }  // namespace
 
@@ -39,7 +34,9 @@ TEST(MmlFile, AWholeSongIsConvertedByteForByte) {
   ASSERT_FALSE(expected.empty());
   // An old file of that name, shorter or longer, must leave nothing behind.
   for (const std::string& old : {std::string(), std::string("P:T1"), std::string(4000, 'x')}) {
-    std::string directory = songDirectory(readFile(kFixtures + "whole_song.asc"));
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
+    putSong(directory, readFile(kFixtures + "whole_song.asc"));
     if (!old.empty()) writeFile(directory + "/SONG.mml", old);
     ToolRun run = runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
     EXPECT_EQ(run.status, 0) << old.size();
@@ -51,15 +48,17 @@ TEST(MmlFile, AWholeSongIsConvertedByteForByte) {
 
 TEST(MmlFile, EventsWithoutAWrittenFormAreLeftOut) {
   // Code 129 counts towards the quarter length all the same: 48 here.
-  std::string directory = songDirectory(
-      "Ray\n12 3 \n129 048\n036 048\n130 999\n-1  005\n200 001\n254 012\n134 004\n");
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
+  putSong(directory, "Ray\n12 3 \n129 048\n036 048\n130 999\n-1  005\n200 001\n254 012\n134 004\n");
   ToolRun run = runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(directory + "/SONG.mml"), "P:T125 V12 @3;\r\nP:C ;");
 }
 
 TEST(MmlFile, WrittenToTheCurrentDirectoryWhereverTheSongLies) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   ASSERT_EQ(mkdir((directory + "/music").c_str(), 0777), 0);
   writeFile(directory + "/music/tune.asc", "Ray\n12 3 \n036 048\n");
   ToolRun run = runTool({"ray2mml", "music/tune.asc"}, kAccept, directory);
@@ -69,7 +68,9 @@ TEST(MmlFile, WrittenToTheCurrentDirectoryWhereverTheSongLies) {
 }
 
 TEST(MmlFile, AnOldFileIsKeptWhenTheInputEndsBeforeAcceptance) {
-  std::string directory = songDirectory("Ray\n12 3 \n036 048\n");
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
+  putSong(directory, "Ray\n12 3 \n036 048\n");
   writeFile(directory + "/SONG.mml", "an older conversion");
   ToolRun run = runTool({"ray2mml", "SONG.ASC"}, "", directory);
   EXPECT_EQ(readFile(directory + "/SONG.mml"), "an older conversion");
@@ -78,18 +79,28 @@ TEST(MmlFile, AnOldFileIsKeptWhenTheInputEndsBeforeAcceptance) {
 }
 
 TEST(MmlFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
-  enum class Target { Directory, FullDevice };
-  for (Target target : {Target::Directory, Target::FullDevice}) {
-    std::string directory = songDirectory("Ray\n12 3 \n036 048\n");
+  enum class Target { Directory, OverTheSizeLimit };
+  for (Target target : {Target::Directory, Target::OverTheSizeLimit}) {
+    bool limited = target == Target::OverTheSizeLimit;
+    if (limited && toolIsWindows()) continue;  // a file size limit is POSIX's
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
+    putSong(directory, "Ray\n12 3 \n036 048\n");
     std::string output = directory + "/SONG.mml";
-    if (target == Target::Directory) {
+    if (!limited) {
       ASSERT_EQ(mkdir(output.c_str(), 0777), 0);
-    } else {
-      ASSERT_EQ(symlink("/dev/full", output.c_str()), 0);
     }
-    ToolRun run = runTool({"ray2mml", "SONG.ASC"}, kAccept, directory);
+    // Past the limit a write fails (EFBIG) instead of ending the tool.
+    std::vector<std::string> wrapper;
+    if (limited) wrapper = {"sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"};
+    StartedTool started = startTool({"ray2mml", "SONG.ASC"}, kAccept, directory, wrapper);
+    ToolRun run = finishTool(&started, 10000);
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(endsWith(run.output, nameLine() + unwritten())) << run.output;
     EXPECT_EQ(run.output.find(closing()), std::string::npos) << run.output;
+    if (limited) {
+      EXPECT_EQ(run.errors, "ray2mml: SONG.mml: File too large\n");
+      EXPECT_EQ(namesIn(directory), Names{"SONG.ASC"});
+    }
   }
 }

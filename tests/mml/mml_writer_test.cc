@@ -15,24 +15,20 @@
 #include "support/converter_process.h"
 #include "ray/event_table.h"
 #include "support/sjis_text.h"
+#include "support/test_support.h"
 
 namespace {
 
-struct Event {
-  int16_t code;
-  int16_t lengthClass;  // for a tone or volume change: its parameter
-};
+// Events by code and lengthClass; for a tone or volume change, lengthClass
+// is its parameter.
+using Events = std::vector<TableEntry>;
 
-void setUpTable(int16_t quarter, int16_t volume, int16_t tone, const std::vector<Event>& events) {
+void setUpTable(int16_t quarter, int16_t volume, int16_t tone, const Events& events) {
   freshProcess();
   snprintf(inputName, sizeof inputName, "%s", "SONG.ASC");
   eventTable.code[0] = volume;
   eventTable.duration[0] = tone;
-  for (size_t i = 0; i < events.size(); ++i) {
-    eventTable.code[i + 1] = events[i].code;
-    eventTable.lengthClass[i + 1] = events[i].lengthClass;
-  }
-  eventCount = static_cast<uint16_t>(events.size() + 1);
+  appendEntries(events, eventTable.lengthClass);
   quarterLength = quarter;
 }
 
@@ -48,7 +44,7 @@ int writeStages() {
 }
 
 std::string writeSong(int16_t quarter, int16_t volume, int16_t tone,
-                      const std::vector<Event>& events) {
+                      const Events& events) {
   setUpTable(quarter, volume, tone, events);
   EXPECT_EQ(writeStages(), -1);
   return fake::fileContents("SONG.mml");
@@ -80,7 +76,7 @@ TEST(MmlText, ASongWithoutEventsIsTheHeaderAndTheClosingMark) {
 TEST(MmlText, SongLine) {
   struct Case {
     const char* what;
-    std::vector<Event> events;
+    Events events;
     const char* line;  // between "P:" and ";"
   } cases[] = {
       {"a quarter in the starting octave has no marks and no number", {{36, 4}}, "C "},
@@ -146,7 +142,7 @@ TEST(MmlText, Header) {
 }
 
 TEST(MmlText, ALongSongStaysOnOneLine) {
-  std::vector<Event> events;
+  Events events;
   for (int i = 0; i < 999; ++i) events.push_back({static_cast<int16_t>(i % 2 == 0 ? 36 : 60), 6});
   std::string file = writeSong(48, 12, 3, events);
   std::string line;
@@ -164,6 +160,9 @@ TEST(OutputFile, NamedAfterTheInputsBase) {
       {"SONG.", "SONG.mml"},
       {"SONG", "SONG.mml"},              // no "." at all: the whole name
       {"A.B", "A.mml"},
+      {"A.B.C", "A.B.mml"},  // the extension follows the last dot
+      {"song.v2.asc", "song.v2.mml"},
+      {"2024.05.01 rehearsal.asc", "2024.05.01 rehearsal.mml"},
       {"ABCDEFGH.TXT", "ABCDEFGH.mml"},
       {"ABCDEFGHIJKL", "ABCDEFGHIJKL.mml"},
       {"*.*", "*.mml"},
@@ -196,12 +195,13 @@ TEST(OutputFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
   struct Case {
     const char* what;
     Fault fault;
+    const char* reason;  // on standard error, after the name
   } cases[] = {
-      {"a directory of that name", Fault::Directory},
-      {"a read-only file of that name", Fault::ReadOnly},
-      {"creating fails", Fault::Create},
-      {"writing fails", Fault::FirstWrite},
-      {"closing fails", Fault::Close},
+      {"a directory of that name", Fault::Directory, "Is a directory"},
+      {"a read-only file of that name", Fault::ReadOnly, "Permission denied"},
+      {"creating fails", Fault::Create, "Input/output error"},
+      {"writing fails", Fault::FirstWrite, "Input/output error"},
+      {"closing fails", Fault::Close, "Input/output error"},
   };
   const std::string failure =
       shiftJis("書き出しファイルはSONG.mml \n\nmmlファイルに書き込めなかったみたい(;_;)\n");
@@ -209,12 +209,10 @@ TEST(OutputFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
     freshProcess();
     fake::addFile("SONG.ASC", std::string("Ray\n12 3 \n060  48\n128  24\n"));
     fake::setStandardInput("\r");
+    if (c.fault != Fault::Directory) fake::addFile("SONG.mml", std::string("old"));
     switch (c.fault) {
       case Fault::Directory: fake::addDirectory("SONG.mml"); break;
-      case Fault::ReadOnly:
-        fake::addFile("SONG.mml", std::string("old"));
-        fake::setReadOnly("SONG.mml");
-        break;
+      case Fault::ReadOnly: fake::setReadOnly("SONG.mml"); break;
       case Fault::Create: fake::failCall(1, fake::Call::OutputCreate); break;
       case Fault::FirstWrite: fake::failCall(1, fake::Call::OutputWrite); break;
       case Fault::Close: fake::failCall(1, fake::Call::OutputClose); break;
@@ -224,11 +222,12 @@ TEST(OutputFile, AFileThatCannotBeWrittenEndsTheRunWithStatusTwo) {
     ASSERT_GE(output.size(), failure.size()) << c.what;
     EXPECT_EQ(output.substr(output.size() - failure.size()), failure) << c.what;
     EXPECT_EQ(output.find(shiftJis("mmlファイルに書き込みました")), std::string::npos) << c.what;
-    if (c.fault == Fault::ReadOnly) {
-      EXPECT_EQ(fake::fileContents("SONG.mml"), "old");
-    }
+    EXPECT_EQ(fake::errorOutput(), std::string("ray2mml: SONG.mml: ") + c.reason + "\n") << c.what;
+    // Whatever failed, an older file of the name is as it was.
     if (c.fault == Fault::Directory) {
       EXPECT_TRUE(fake::isDirectory("SONG.mml"));
+    } else {
+      EXPECT_EQ(fake::fileContents("SONG.mml"), "old") << c.what;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
 #include "ray/event_table.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ struct Expected {
 // octave and pitchClass.
 std::vector<Expected> derive(const std::vector<int16_t>& codes) {
   freshProcess();
-  for (size_t i = 0; i < codes.size(); ++i) eventTable.code[i + 1] = codes[i];
-  eventCount = static_cast<uint16_t>(codes.size() + 1);
+  std::vector<TableEntry> entries;
+  for (int16_t code : codes) entries.push_back({code, 0});
+  appendEntries(entries, eventTable.duration);  // the mapper reads no duration
   derivePitchAndOctave();
   std::vector<Expected> events;
   for (uint16_t i = 1; i < eventCount; ++i) {

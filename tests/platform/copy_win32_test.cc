@@ -1,7 +1,7 @@
-// The ".asc" copy of the Windows platform on the real file system: the
-// bytes arrive unchanged, an old copy is replaced, names full of the command
-// interpreter's special characters are only names, and a failure says which
-// file and why.
+// The ".asc" backup of the Windows platform on the real file system: the
+// bytes arrive unchanged, a file already at its name is kept, names full of
+// the command interpreter's special characters are only names, and a
+// failure says which file and why.
 
 #include <windows.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/test_support.h"
 #include "support/win32_scratch.h"
 
 namespace {
@@ -31,14 +32,32 @@ Copied copy(const std::string& source, const std::string& destination, const std
   return {ok, why};
 }
 
-TEST(Win32Copy, TheCopyHoldsTheSongAndReplacesAnOldOne) {
-  for (const char* before : {static_cast<const char*>(nullptr), "", "an old and much longer copy of something"}) {
+TEST(Win32Copy, AFileAlreadyThereIsKept) {
+  struct Case {
+    const char* what;
+    bool exists;
+    std::string before;
+    bool ok;
+  } cases[] = {
+      {"nothing yet", false, "", true},
+      {"an earlier backup of the song", true, kSong, true},
+      {"an empty file", true, "", false},
+      {"the user's own file", true, "an old and much longer file of something else", false},
+      {"the song and one byte more", true, kSong + "x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string scratch = makeScratchDirectory();
     writeBytes(scratch + "\\SONG.RAY", kSong);
-    if (before != nullptr) writeBytes(scratch + "\\SONG.asc", before);
-    EXPECT_TRUE(copy(scratch + "\\SONG.RAY", scratch + "\\SONG.asc").ok);
-    EXPECT_EQ(readBytes(scratch + "\\SONG.asc"), kSong);
+    if (c.exists) writeBytes(scratch + "\\SONG.asc", c.before);
+    Copied copied = copy(scratch + "\\SONG.RAY", scratch + "\\SONG.asc");
+    EXPECT_EQ(copied.ok, c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(copied.why, scratch + "\\SONG.asc: exists and differs from the song");
+    }
+    EXPECT_EQ(readBytes(scratch + "\\SONG.asc"), c.exists ? c.before : kSong);
     EXPECT_EQ(readBytes(scratch + "\\SONG.RAY"), kSong);
+    EXPECT_EQ(namesIn(scratch), (Names{"SONG.RAY", "SONG.asc"}));
   }
 }
 
@@ -53,8 +72,7 @@ TEST(Win32Copy, NamesWithTheInterpretersSpecialCharactersAreJustNames) {
     writeBytes(scratch + "\\" + song, kSong);
     EXPECT_TRUE(copy(scratch + "\\" + song, scratch + "\\" + copyName).ok);
     EXPECT_EQ(readBytes(scratch + "\\" + copyName), kSong);
-    std::string expected = copyName < song ? copyName + " " + song : song + " " + copyName;
-    EXPECT_EQ(namesIn(scratch), expected);
+    EXPECT_EQ(namesIn(scratch), (Names{song, copyName}));
   }
 }
 
@@ -76,6 +94,7 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
       {"no such directory", scratch + "\\SONG.RAY", scratch + "\\NOSUCH\\SONG.asc", scratch + "\\NOSUCH\\SONG.asc"},
       {"a directory in the way", scratch + "\\SONG.RAY", scratch + "\\ADIR.asc", scratch + "\\ADIR.asc"},
       {"a read-only older copy", scratch + "\\SONG.RAY", scratch + "\\KEPT.asc", scratch + "\\KEPT.asc"},
+      {"a device", scratch + "\\SONG.RAY", scratch + "\\COM1.asc", scratch + "\\COM1.asc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,7 +105,7 @@ TEST(Win32Copy, AFailureNamesTheFileAndTheSystemsReason) {
     EXPECT_EQ(copied.why.find_first_of("\r\n"), std::string::npos) << copied.why;
   }
   // No temporary file is left behind.
-  EXPECT_EQ(namesIn(scratch), "ADIR.asc KEPT.asc SONG.RAY");
+  EXPECT_EQ(namesIn(scratch), (Names{"ADIR.asc", "KEPT.asc", "SONG.RAY"}));
   EXPECT_EQ(readBytes(scratch + "\\KEPT.asc"), older);
   SetFileAttributesA((scratch + "\\KEPT.asc").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -100,7 +119,7 @@ TEST(Win32Copy, OnlyTheSongBeingConvertedIsCopied) {
   Copied copied = copy(scratch + "\\OTHER.RAY", scratch + "\\OTHER.asc", scratch + "\\SONG.RAY");
   EXPECT_FALSE(copied.ok);
   EXPECT_EQ(copied.why, scratch + "\\OTHER.RAY: not the file being converted");
-  EXPECT_EQ(namesIn(scratch), "OTHER.RAY SONG.RAY");
+  EXPECT_EQ(namesIn(scratch), (Names{"OTHER.RAY", "SONG.RAY"}));
 }
 
 TEST(Win32Copy, AReasonThatDoesNotFitIsCutAndTerminated) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/test_support.h"
 #include "support/win32_scratch.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string readWhole() {
 bool writeOutput(const std::string& path, const std::string& text) {
   if (!outputCreate(path.c_str())) return false;
   bool written = outputWrite(text.data(), text.size());
-  return outputClose() && written;
+  return outputFinish() && written;
 }
 
 TEST(Win32Files, TheSongIsReadByteForByte) {
@@ -42,7 +43,9 @@ TEST(Win32Files, TheSongIsReadByteForByte) {
 TEST(Win32Files, WhatCannotBeOpenedIsNoSong) {
   std::string scratch = makeScratchDirectory();
   makeDirectory(scratch + "\\ADIR");
-  for (const std::string& path : {scratch + "\\ADIR", scratch + "\\NOSUCH.RAY", scratch + "\\NOSUCH\\A.RAY"}) {
+  writeBytes(scratch + "\\AUX.ASC", "Ray\n");  // named like a device, which the system opens instead
+  for (const std::string& path : {scratch + "\\ADIR", scratch + "\\NOSUCH.RAY", scratch + "\\NOSUCH\\A.RAY",
+                                  scratch + "\\AUX.ASC", std::string("COM1.RAY"), std::string("nul")}) {
     EXPECT_FALSE(inputOpen(path.c_str())) << path;
   }
 }
@@ -66,19 +69,35 @@ TEST(Win32Files, TheMmlFileHoldsExactlyTheNewBytes) {
     if (c.exists) writeBytes(path, c.before);
     EXPECT_TRUE(writeOutput(path, c.text));
     EXPECT_EQ(readBytes(path), c.text);
+    EXPECT_EQ(namesIn(path.substr(0, path.rfind('\\'))), Names{"SONG.mml"});  // no temporary file
   }
+}
+
+TEST(Win32Files, AnMmlFileThatFailsOrIsLeftUnfinishedLeavesTheOlderOne) {
+  std::string scratch = makeScratchDirectory();
+  std::string path = scratch + "\\SONG.mml";
+  writeBytes(path, "an older conversion");
+  ASSERT_TRUE(outputCreate(path.c_str()));
+  EXPECT_TRUE(outputWrite("P:T1", 4));
+  outputDiscard();
+  EXPECT_EQ(readBytes(path), "an older conversion");
+  EXPECT_EQ(namesIn(scratch), Names{"SONG.mml"});
 }
 
 TEST(Win32Files, AnMmlFileThatCannotBeCreatedFailsEveryStep) {
   std::string scratch = makeScratchDirectory();
   makeDirectory(scratch + "\\SONG.mml");
-  // A read-only file would belong here too, but wine run as root writes it.
-  for (const std::string& path : {scratch + "\\NOSUCH\\SONG.mml", scratch + "\\SONG.mml"}) {
+  writeBytes(scratch + "\\KEPT.mml", "an older conversion");
+  SetFileAttributesA((scratch + "\\KEPT.mml").c_str(), FILE_ATTRIBUTE_READONLY);
+  for (const std::string& path : {scratch + "\\NOSUCH\\SONG.mml", scratch + "\\SONG.mml",
+                                  scratch + "\\KEPT.mml", scratch + "\\NUL.mml"}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(outputCreate(path.c_str()));
     EXPECT_FALSE(outputWrite("P:", 2));
-    EXPECT_FALSE(outputClose());
+    EXPECT_FALSE(outputFinish());
   }
+  EXPECT_EQ(readBytes(scratch + "\\KEPT.mml"), "an older conversion");
+  SetFileAttributesA((scratch + "\\KEPT.mml").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

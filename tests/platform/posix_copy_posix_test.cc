@@ -1,11 +1,12 @@
-// The copy of the POSIX platform on the real file system: what it replaces,
-// what it refuses, that a failed copy leaves an older one as it was, and
-// that nothing it meets can make it wait forever.
+// The backup of the POSIX platform on the real file system: what it does
+// with what stands at its name, what it refuses, that a copy cut short
+// leaves nothing behind, and that nothing it meets can make it wait or
+// wake anybody who waits.
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 #include "platform/platform.h"
 #include "support/run_tool.h"
+#include "support/temporary_directory.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -44,22 +47,77 @@ mode_t permissionsOf(const std::string& path) {
   return status.st_mode & 07777;
 }
 
+bool isPlainFile(const std::string& path) {
+  struct stat status = {};
+  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
-TEST(PosixCopy, CopiesAndReplacesAnExistingFileKeepingItsPermissions) {
-  std::string directory = makeTemporaryDirectory();
-  writeFile(directory + "/SONG.RAY", kSong);
-  writeFile(directory + "/SONG.asc", std::string(50000, 'x'));
-  ASSERT_EQ(chmod((directory + "/SONG.asc").c_str(), 0640), 0);
-  Copied result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
-  EXPECT_TRUE(result.ok) << result.why;
-  EXPECT_EQ(readFile(directory + "/SONG.asc"), kSong);
-  EXPECT_EQ(permissionsOf(directory + "/SONG.asc"), 0640u);
-  EXPECT_EQ(sortedNamesIn(directory), "SONG.RAY SONG.asc");
+TEST(PosixCopy, WhatStandsAtTheBackupsNameDecides) {
+  const std::string notes = "my own notes, not a song";
+  struct Case {
+    const char* what;
+    void (*prepare)(const std::string& backup, const std::string& own);
+    bool ok;
+    const char* why;      // after the backup's path, when it fails
+    const char* holding;  // what the backup holds afterwards: "song" or "notes"
+  } cases[] = {
+      {"nothing yet", [](const std::string&, const std::string&) {}, true, "", "song"},
+      {"an earlier backup of the song",
+       [](const std::string& backup, const std::string&) { writeFile(backup, kSong); }, true, "", "song"},
+      {"a read-only earlier backup of the song",
+       [](const std::string& backup, const std::string&) {
+         writeFile(backup, kSong);
+         chmod(backup.c_str(), 0444);
+       },
+       true, "", "song"},
+      {"the user's own file",
+       [](const std::string& backup, const std::string& own) { writeFile(backup, own); }, false,
+       ": exists and differs from the song", "notes"},
+      {"the song and one byte more",
+       [](const std::string& backup, const std::string&) { writeFile(backup, kSong + "x"); }, false,
+       ": exists and differs from the song", ""},
+      {"the song's start only",
+       [](const std::string& backup, const std::string&) { writeFile(backup, kSong.substr(0, 9)); }, false,
+       ": exists and differs from the song", ""},
+      {"a link to the user's own file",
+       [](const std::string& backup, const std::string&) {
+         if (symlink("NOTES.txt", backup.c_str()) != 0) abort();
+       },
+       true, "", "song"},
+      {"a dangling link",
+       [](const std::string& backup, const std::string&) {
+         if (symlink("nowhere/made.txt", backup.c_str()) != 0) abort();
+       },
+       true, "", "song"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
+    std::string backup = directory + "/SONG.asc";
+    writeFile(directory + "/SONG.RAY", kSong);
+    writeFile(directory + "/NOTES.txt", notes);
+    c.prepare(backup, notes);
+    Copied result = copy(directory + "/SONG.RAY", backup);
+    EXPECT_EQ(result.ok, c.ok);
+    EXPECT_EQ(result.why, c.ok ? "" : backup + c.why);
+    if (std::string(c.holding) == "song") {
+      EXPECT_TRUE(isPlainFile(backup));
+      EXPECT_EQ(readFile(backup), kSong);
+    } else if (std::string(c.holding) == "notes") {
+      EXPECT_EQ(readFile(backup), notes);
+    }
+    // What a link led to is never written, and no temporary file is left.
+    EXPECT_EQ(readFile(directory + "/NOTES.txt"), notes);
+    EXPECT_EQ(namesIn(directory), (Names{"NOTES.txt", "SONG.RAY", "SONG.asc"}));
+  }
 }
 
 TEST(PosixCopy, ANewCopyGetsThePermissionsOfANewFile) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.RAY", kSong);
   mode_t mask = umask(022);
   Copied result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
@@ -69,20 +127,29 @@ TEST(PosixCopy, ANewCopyGetsThePermissionsOfANewFile) {
 }
 
 TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   std::string song = directory + "/SONG.RAY";
   writeFile(song, kSong);
   std::string pipe = directory + "/PIPE";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
   std::string readPipe = directory + "/READ.asc";
   ASSERT_EQ(mkfifo(readPipe.c_str(), 0666), 0);
-  int reader = open(readPipe.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
+  // Somebody waits to read from it, blocked in open() until a writer comes.
+  pid_t reader = fork();
+  if (reader == 0) {
+    alarm(20);
+    _exit(open(readPipe.c_str(), O_RDONLY) < 0 ? 1 : 0);
+  }
+  usleep(100000);
   std::string link = directory + "/LINK.asc";
   ASSERT_EQ(::link(song.c_str(), link.c_str()), 0);
+  std::string symbolic = directory + "/SYMBOLIC.asc";
+  ASSERT_EQ(symlink("SONG.RAY", symbolic.c_str()), 0);
   std::string missing = directory + "/NOSUCH.RAY";
   std::string other = directory + "/OTHER.RAY";
   writeFile(other, kSong);  // the same bytes, but not the same file
+  ASSERT_EQ(mkdir((directory + "/DIR.asc").c_str(), 0777), 0);
   struct Case {
     const char* what;
     std::string source;
@@ -94,9 +161,11 @@ TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
        directory + "/SONG.asc"},
       {"a pipe as the song", pipe, directory + "/SONG.asc", pipe + ": not a plain file",
        directory + "/SONG.asc"},
-      {"a pipe nobody reads as the copy", song, pipe, pipe + ": " + strerror(ENXIO), ""},
-      {"a pipe somebody reads as the copy", song, readPipe, readPipe + ": not a plain file", ""},
+      {"a pipe nobody reads as the copy", song, pipe, pipe + ": not a plain file", ""},
+      {"a pipe somebody waits on as the copy", song, readPipe, readPipe + ": not a plain file", ""},
+      {"a directory as the copy", song, directory + "/DIR.asc", directory + "/DIR.asc: not a plain file", ""},
       {"the song itself under another name", song, link, link + ": is the song itself", ""},
+      {"a link to the song", song, symbolic, symbolic + ": is the song itself", ""},
       {"a file other than the one being converted", other, directory + "/OTHER.asc",
        other + ": not the file being converted", directory + "/OTHER.asc"},
   };
@@ -108,37 +177,28 @@ TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {
       EXPECT_FALSE(pathExists(c.leftBehind)) << c.what;
     }
   }
-  close(reader);
+  // The reader still waits: nothing opened the pipe.
+  int status = 0;
+  EXPECT_EQ(waitpid(reader, &status, WNOHANG), 0);
+  kill(reader, SIGKILL);
+  waitpid(reader, &status, 0);
   EXPECT_EQ(readFile(song), kSong);
-  EXPECT_EQ(sortedNamesIn(directory), "LINK.asc OTHER.RAY PIPE READ.asc SONG.RAY");
+  EXPECT_EQ(namesIn(directory),
+            (Names{"DIR.asc", "LINK.asc", "OTHER.RAY", "PIPE", "READ.asc", "SONG.RAY", "SYMBOLIC.asc"}));
 }
 
-TEST(PosixCopy, ACopyCutShortLeavesTheOlderCopyAsItWas) {
-  const std::string older = "an older copy, which must come through unchanged";
-  for (bool olderCopy : {false, true}) {
-    SCOPED_TRACE(olderCopy ? "over an older copy" : "no older copy");
-    std::string directory = makeTemporaryDirectory();
-    writeFile(directory + "/SONG.RAY", kSong);
-    if (olderCopy) writeFile(directory + "/SONG.asc", older);
-    // A limit on the size of written files stops the copy half-way, as a
-    // full disk would, for root as well.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 8;
-    void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Copied result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, savedHandler);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.why, directory + "/SONG.asc: " + strerror(EFBIG));
-    EXPECT_EQ(pathExists(directory + "/SONG.asc"), olderCopy);
-    if (olderCopy) {
-      EXPECT_EQ(readFile(directory + "/SONG.asc"), older);
-    }
-    EXPECT_EQ(readFile(directory + "/SONG.RAY"), kSong);
-    // No temporary file is left behind.
-    EXPECT_EQ(sortedNamesIn(directory), olderCopy ? "SONG.RAY SONG.asc" : "SONG.RAY");
+TEST(PosixCopy, ACopyCutShortLeavesNothingBehind) {
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
+  writeFile(directory + "/SONG.RAY", kSong);
+  Copied result = {false, ""};
+  {
+    FileSizeLimit limit(8);  // the copy stops half-way
+    result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
   }
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.why, directory + "/SONG.asc: " + strerror(EFBIG));
+  EXPECT_EQ(readFile(directory + "/SONG.RAY"), kSong);
+  // No copy, and no temporary file.
+  EXPECT_EQ(namesIn(directory), Names{"SONG.RAY"});
 }

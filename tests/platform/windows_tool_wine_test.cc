@@ -22,6 +22,7 @@
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -205,7 +206,9 @@ TEST(WindowsTool, GivesTheSameBytesAsThePosixBuild) {
       {"CR LF, a 1Ah and bytes behind it", {"ray2mml", "SONG.ASC"}, "\r",
        {{"SONG.ASC", "Ray\r\n90 2 \r\n060 048\r\n\x1a" "062 024\r\n"}}},
       {"a .ray song is copied first", {"ray2mml", "SONG.RAY"}, "\r", {{"SONG.RAY", kSong}}},
-      {"in lower case, over an old copy", {"ray2mml", "song.ray"}, "\r", {{"song.ray", kSong}, {"song.asc", "old"}}},
+      {"in lower case, beside an earlier backup", {"ray2mml", "song.ray"}, "\r",
+       {{"song.ray", kSong}, {"song.asc", kSong}}},
+      {"beside an .asc that differs", {"ray2mml", "song.ray"}, "\r", {{"song.ray", kSong}, {"song.asc", "old"}}},
       {"in a directory below", {"ray2mml", "sub/SONG.RAY"}, "\r", {{"sub/SONG.RAY", kSong}}},
       {"a .mml name is refused", {"ray2mml", "SONG.MML"}, "\r", {{"SONG.MML", kSong}}},
       {"no such file", {"ray2mml", "NOSUCH.ASC"}, "\r", {}},
@@ -216,7 +219,8 @@ TEST(WindowsTool, GivesTheSameBytesAsThePosixBuild) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     mkdir((directory + "/sub").c_str(), 0777);
     for (const auto& file : c.files) writeFile(directory + "/" + file.first, file.second);
     Files before = filesIn(directory);
@@ -231,16 +235,21 @@ TEST(WindowsTool, GivesTheSameBytesAsThePosixBuild) {
     // POSIX has one drive, C:, for "/"; wine gives "/" the drive Z:.
     std::string posixDirectory = dosPath("C:", directory);
     std::string windowsDirectory = dosPath("Z:", directory);
-    EXPECT_EQ(windows.output, replaceAll(posix.output, posixDirectory, windowsDirectory));
+    // A path as the system names it is "/..." there, "Z:\\..." here.
+    std::string shown = replaceAll(posix.output, posixDirectory, windowsDirectory);
+    EXPECT_EQ(windows.output, replaceAll(shown, directory + "/", windowsDirectory + "\\"));
     EXPECT_EQ(windowsFiles, posixFiles);
-    EXPECT_EQ(windows.errors, "");
+    // The same failures give a reason, each in its system's words.
+    EXPECT_EQ(windows.errors.empty(), posix.errors.empty()) << windows.errors << posix.errors;
+    EXPECT_EQ(windows.errors.substr(0, windows.errors.find(": ", 9)), posix.errors.substr(0, posix.errors.find(": ", 9)));
   }
 }
 
 // ============================== The drives of wine =========================
 
 TEST(WindowsTool, ResolvesPathsOnTheDrivesWineGives) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   std::string here = dosPath("Z:", directory) + "\\";
   // The C: of the prefix is a folder of its own; its current directory at
   // the start is its root.
@@ -293,12 +302,14 @@ TEST(WindowsTool, ConvertsASongInTheUsersDownloadsFolder) {
   std::string downloads = users + "/" + user + "/Downloads";
   mkdir(downloads.c_str(), 0777);
   writeFile(downloads + "/morning-song.asc", example("examples/MORNING.ASC"));
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   ToolRun run =
       runWindowsTool({"ray2mml", "C:\\users\\" + user + "\\Downloads\\morning-song.asc"}, "\r", directory);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find(shiftJis("書き出しファイルはmorning-song.mml \n")), std::string::npos) << run.output;
-  std::string posixDirectory = makeTemporaryDirectory();
+  TemporaryDirectory posixTemporary;
+  const std::string& posixDirectory = posixTemporary.path;
   writeFile(posixDirectory + "/morning-song.asc", example("examples/MORNING.ASC"));
   runPosixTool({"ray2mml", "morning-song.asc"}, "\r", posixDirectory);
   EXPECT_EQ(readFile(directory + "/morning-song.mml"), readFile(posixDirectory + "/morning-song.mml"));
@@ -310,7 +321,8 @@ TEST(WindowsTool, ConvertsASongInTheUsersDownloadsFolder) {
 TEST(WindowsTool, TheCopyOfANameFullOfCommandCharactersIsMadeAsItIs) {
   for (const char* base : {"A&B", "C^D", "%OS%", "E&&F^^G"}) {
     SCOPED_TRACE(base);
-    std::string directory = makeTemporaryDirectory();
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
     std::string song = std::string(base) + ".ray";
     writeFile(directory + "/" + song, kSong);
     ToolRun run = runWindowsTool({"ray2mml", song}, "\r", directory);
@@ -323,6 +335,64 @@ TEST(WindowsTool, TheCopyOfANameFullOfCommandCharactersIsMadeAsItIs) {
     EXPECT_EQ(files, (Files{{"/" + song, kSong}, {"/" + copyName, kSong}, {"/" + mmlName, mml}}));
     EXPECT_NE(run.output.find("copy " + dosPath("Z:", directory) + "\\" + song), std::string::npos);
   }
+}
+
+// ============================== Names as Windows reads them ================
+
+// Windows drops a name's trailing dots and blanks when it opens the file,
+// and takes CON, AUX, COM1 and the like for devices whatever follows them.
+TEST(WindowsTool, NamesAreCheckedAsWindowsReadsThem) {
+  struct NameCase {
+    const char* argument;
+    const char* onDisk;  // the song's name in the folder
+    int status;
+    const char* copy;    // the backup made, or ""
+    const char* mml;     // the MML file made, or ""
+  } cases[] = {
+      {"X.mml.", "X.mml", 2, "", ""},  // a song named X.mml is never written over
+      {"T.ray.", "T.ray", 0, "T.asc", "T.mml"},
+      {"AUX.ASC", "AUX.ASC", 2, "", ""},
+      {"COM1.ASC", "COM1.ASC", 2, "", ""},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.argument);
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
+    writeFile(directory + "/" + c.onDisk, kSong);
+    StartedTool started = startTool({"ray2mml", c.argument}, "\r", directory);
+    ToolRun run = finishTool(&started, 20000);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    Files expected = {{std::string("/") + c.onDisk, kSong}};
+    if (*c.copy != '\0') expected[std::string("/") + c.copy] = kSong;
+    if (*c.mml != '\0') expected[std::string("/") + c.mml] = readFile(directory + "/" + c.mml);
+    EXPECT_EQ(filesIn(directory), expected);
+  }
+}
+
+// The backup fits wherever its name fits: MAX_PATH - 1 characters in all.
+TEST(WindowsTool, TheBackupIsMadeInTheLongestFolderThatTakesIt) {
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
+  // Folders below directory until "Z:\...\SONG.asc" is 259 characters.
+  const size_t kLongest = 259 - std::string("SONG.asc").size();
+  std::string relative;
+  while (dosPath("Z:", directory + "/" + relative).size() + 1 < kLongest) {
+    size_t left = kLongest - dosPath("Z:", directory + "/" + relative).size() - 1;
+    relative += std::string(left > 100 ? 100 : left, 'd') + "/";
+  }
+  std::string folder = directory + "/" + relative;
+  ASSERT_EQ(dosPath("Z:", folder).size(), kLongest);
+  for (size_t at = relative.find('/'); at != std::string::npos; at = relative.find('/', at + 1)) {
+    mkdir((directory + "/" + relative.substr(0, at)).c_str(), 0777);
+  }
+  writeFile(folder + "SONG.RAY", kSong);
+  std::string argument = replaceAll(relative, "/", "\\") + "SONG.RAY";
+  ToolRun run = runWindowsTool({"ray2mml", argument}, "\r", directory);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find(shiftJis("ascにコピーできませんでした")), std::string::npos) << run.output;
+  EXPECT_EQ(readFile(folder + "SONG.asc"), kSong);
+  EXPECT_EQ(filesIn(folder).size(), 2u);  // the song and its backup, no temporary file
 }
 
 // ============================== Standard output that fails =================
@@ -365,7 +435,8 @@ Failed runWithBadOutput(const std::vector<std::string>& arguments, Output output
 }
 
 TEST(WindowsTool, StandardOutputThatCannotBeWrittenFailsTheRunAndSaysSo) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.ASC", kSong);
   for (Output output : {Output::FullDevice, Output::NobodyReading}) {
     SCOPED_TRACE(output == Output::FullDevice ? "/dev/full" : "a pipe nobody reads");
@@ -382,7 +453,8 @@ TEST(WindowsTool, StandardOutputThatCannotBeWrittenFailsTheRunAndSaysSo) {
 // ============================== The console ================================
 
 TEST(WindowsTool, TheConsoleLayerPassesItsTestsOnARealConsole) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   std::string report = directory + "/console.xml";
   Terminal terminal;
   ASSERT_TRUE(startOnTerminal(&terminal,
@@ -401,7 +473,8 @@ TEST(WindowsTool, TheConsoleLayerPassesItsTestsOnARealConsole) {
 }
 
 TEST(WindowsTool, ADialogueOnTheConsoleShowsItsTextsAndReadsKeysAndALine) {
-  std::string directory = makeTemporaryDirectory();
+  TemporaryDirectory temporary;
+  const std::string& directory = temporary.path;
   writeFile(directory + "/SONG.ASC", kSong);
   Terminal terminal;
   ASSERT_TRUE(startOnTerminal(&terminal, {RAY2MML_WINDOWS_TOOL, "SONG.ASC"}, directory));

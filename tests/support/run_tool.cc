@@ -1,6 +1,5 @@
 #include "support/run_tool.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,11 +9,12 @@
 #include <grp.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -235,15 +235,6 @@ bool toolIsWindows() { return kToolUnderTest == Tool::Windows; }
 
 std::string toolDosPath(const std::string& path) { return dosPathOn(toolIsWindows() ? "Z:" : "C:", path); }
 
-std::string makeTemporaryDirectory() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/ray2mml-test-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) abort();
-  return buffer.data();
-}
-
 void writeFile(const std::string& path, const std::string& bytes) {
   FILE* file = fopen(path.c_str(), "wb");
   if (file == nullptr) abort();
@@ -264,21 +255,6 @@ bool pathExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-std::string sortedNamesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return "(no directory)";
-  while (dirent* entry = readdir(listing)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
-  std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
-  return joined;
-}
-
 std::string drain(int descriptor) {
   std::string bytes;
   char block[4096];
@@ -292,3 +268,29 @@ std::string drain(int descriptor) {
 }
 
 void runToolAsUser(int user) { toolUser = user; }
+
+namespace {
+
+// Whether user may enter directory: every folder on its way searchable.
+// A child takes the user's identity and tries.
+bool userCanEnter(int user, const std::string& directory) {
+  pid_t child = fork();
+  if (child == 0) {
+    uid_t id = static_cast<uid_t>(user);
+    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(2);
+    _exit(chdir(directory.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::string baseEnterableBy(int user) {
+  for (const std::string& candidate : {systemTemporaryDirectory(), std::string("/tmp"), std::string("/var/tmp")}) {
+    if (userCanEnter(user, candidate)) return candidate;
+  }
+  return "";
+}

@@ -62,13 +62,14 @@ std::string toolDosPath(const std::string& path);
 // ordinary user may not do), or as this process's own user for -1.
 void runToolAsUser(int user);
 
-// A new empty directory under the system's temporary directory.
-std::string makeTemporaryDirectory();
+// A temporary directory below which user may enter folders: $TMPDIR, /tmp
+// or /var/tmp, the first whose every ancestor user can search; "" when
+// there is none.
+std::string baseEnterableBy(int user);
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
 
 // Every byte a descriptor gives until its end (or an error).
 std::string drain(int descriptor);
-// The names in a directory, "." and ".." left out, sorted, between blanks.
-std::string sortedNamesIn(const std::string& directory);

@@ -1,5 +1,7 @@
 #include "support/terminal_dialogue.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "support/sjis_text.h"
@@ -68,7 +70,7 @@ char processState(pid_t process) {
 
 void DialogueOnATerminal::SetUp() {
   if (toolIsWindows()) GTEST_SKIP() << "terminals and signals are POSIX's";
-  directory = makeTemporaryDirectory();
+  directory = temporary.path;
   writeFile(directory + "/SONG.ASC", kDialogueSong);
 }
 
@@ -81,8 +83,7 @@ void DialogueOnATerminal::start(const char* locale, const TerminalStart& how) {
 void DialogueOnATerminal::restart(const char* locale, const TerminalStart& how) {
   closeTerminal(&session);
   session = TerminalSession();
-  directory = makeTemporaryDirectory();
-  writeFile(directory + "/SONG.ASC", kDialogueSong);
+  unlink((directory + "/SONG.mml").c_str());
   start(locale, how);
 }
 

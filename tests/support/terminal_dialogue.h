@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/run_tool.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_session.h"
 
 // Quarters, an eighth and a dotted quarter of a 48-tick quarter.
@@ -59,7 +60,8 @@ bool eventually(Condition holds) {
 }
 
 // The tool on SONG.ASC (the song above) in a directory of its own, on a
-// terminal of its own; skipped for the Windows tool.
+// terminal of its own; skipped for the Windows tool. A restart keeps the
+// directory and drops the MML file of the run before.
 class DialogueOnATerminal : public testing::Test {
  protected:
   void SetUp() override;
@@ -75,6 +77,7 @@ class DialogueOnATerminal : public testing::Test {
   // Waits until the tool reads the keys typed so far; fails the test else.
   void expectToolReads();
 
+  TemporaryDirectory temporary;
   std::string directory;
   TerminalSession session;
 };

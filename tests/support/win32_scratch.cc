@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 std::string makeScratchDirectory() {
   static unsigned counter = GetCurrentProcessId() * 1000u;
@@ -49,22 +47,6 @@ bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 void makeDirectory(const std::string& path) {
   if (!CreateDirectoryA(path.c_str(), nullptr)) abort();
-}
-
-std::string namesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return std::string();
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
-  return joined;
 }
 
 CurrentDirectory::CurrentDirectory(const std::string& directory) {

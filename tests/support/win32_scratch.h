@@ -13,9 +13,6 @@ std::string readBytes(const std::string& path);  // "" when it cannot be read
 bool exists(const std::string& path);
 void makeDirectory(const std::string& path);
 
-// The names in a directory, "." and ".." left out, sorted.
-std::string namesIn(const std::string& directory);
-
 // Makes directory the current one for as long as it lives.
 struct CurrentDirectory {
   explicit CurrentDirectory(const std::string& directory);

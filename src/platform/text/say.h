@@ -3,10 +3,13 @@
 //   say("初期音量 %3d\n", volume);
 //
 // The format is one of the converter's own texts, written in UTF-8 where it
-// is said. The build converts every such text to Shift_JIS beforehand
-// (own_texts.h), and say() sends the form that the console takes: its
-// literal parts leave in that form, what %d and %s put in passes as its own
-// bytes. It understands %d, %Nd (right-aligned in N columns), %s and %%.
+// is said: a string literal, or adjacent ones that the compiler joins, with
+// no escape but \n and \r. The build reads every say() call in the sources
+// (not those in comments or in other literals) and converts its text to
+// Shift_JIS beforehand (own_texts.h), and say() sends the form that the
+// console takes: its literal parts leave in that form, what %d and %s put
+// in passes as its own bytes. It understands %d, %Nd (right-aligned in N
+// columns), %s and %%.
 //
 // say is a macro so that the text is looked up while compiling: a text that
 // is missing from the table stops the build where it is said, and the

@@ -5,9 +5,9 @@
 CrLfBuffer textOutputBuffer = {{}, 0, outputWrite, false};
 
 bool textOutputFinish() {
-  bool written = crlfFlush(&textOutputBuffer);
-  bool closed = outputClose();
-  return written && closed;
+  if (crlfFlush(&textOutputBuffer)) return outputFinish();
+  outputDiscard();
+  return false;
 }
 
 void resetTextOutput() { crlfReset(&textOutputBuffer, outputWrite); }

@@ -14,8 +14,8 @@ extern CrLfBuffer textOutputBuffer;
 
 inline void textOutputPut(const char* text) { crlfPutText(&textOutputBuffer, text); }
 
-// Writes what is buffered and closes the file; false when any write, the
-// flush or the close failed.
+// Writes what is buffered and puts the file in place; false when any
+// write, the close or the rename failed, and then no file is put in place.
 bool textOutputFinish();
 
 void resetTextOutput();

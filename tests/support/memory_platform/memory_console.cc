@@ -3,6 +3,7 @@
 // mode is only tracked, on a standard input that plays a terminal.
 
 #include <cstring>
+#include <string>
 
 #include "support/memory_platform/memory_internal.h"
 #include "platform/line_ending.h"
@@ -23,6 +24,11 @@ long cookedKeys = 0;
 char console[fake::kConsoleCapacity];
 size_t consoleLength = 0;
 bool consoleFailed = false;
+
+// Standard error, and the failure that would go to it at the exit.
+std::string errors;
+std::string failedName;
+std::string failedReason;
 
 bool captureConsole(const char* bytes, size_t length) {
   if (consoleLength + length > sizeof console) return false;
@@ -89,11 +95,24 @@ int consoleReadLine(char* buffer, int size) {
 
 namespace fake {
 
+bool noteFailure(const char* name, const char* reason) {
+  failedName = name;
+  failedReason = reason;
+  return false;
+}
+
+void sayFailure() {
+  if (!failedReason.empty()) errors += "ray2mml: " + failedName + ": " + failedReason + "\n";
+}
+
 // What a new process finds: nothing written yet, the terminal as it was.
 void restartConsole() {
   rawMode = false;
   consoleFailed = false;
   crlfReset(&consoleBuffer, captureConsole);
+  errors.clear();
+  failedName.clear();
+  failedReason.clear();
 }
 
 void resetConsole() {
@@ -116,6 +135,7 @@ void setTerminal(bool isTerminal) { inputIsTerminal = isTerminal; }
 void setUtf8Console(bool utf8) { utf8Console = utf8; }
 
 std::string consoleOutput() { return std::string(console, consoleLength); }
+std::string errorOutput() { return errors; }
 size_t consoleLengthShown() { return consoleLength; }
 void clearConsoleOutput() { consoleLength = 0; }
 bool rawModeActive() { return rawMode; }

@@ -1,5 +1,6 @@
-// The memory platform's ".asc" copy: one entry's bytes into another, with
-// the reasons a real copy fails, and a record of what was asked.
+// The memory platform's ".asc" copy: the song's bytes into a new entry, with
+// the reasons a real backup fails or leaves a file alone, and a record of
+// what was asked.
 
 #include <cstdio>
 #include <cstring>
@@ -32,16 +33,21 @@ bool copyFile(const char* source, const char* destination, char* why, size_t why
   int from = fake::findPath(source);
   if (from < 0 || fake::entries[from].directory) return fail(why, whySize, source, "No such file or directory");
   if (from != fake::openInput) return fail(why, whySize, source, "not the file being converted");
+  // What stands at the backup's name decides, as on the systems' sides:
+  // nothing is ever destroyed.
+  const fake::Entry& song = fake::entries[from];
   int existing = fake::findPath(destination);
-  if (existing >= 0 && (fake::entries[existing].directory || fake::entries[existing].readOnly)) {
-    return fail(why, whySize, destination, "Permission denied");
+  if (existing == from) return fail(why, whySize, destination, "is the song itself");
+  if (existing >= 0) {
+    const fake::Entry& there = fake::entries[existing];
+    if (there.directory) return fail(why, whySize, destination, "not a plain file");
+    bool same = there.size == song.size && memcmp(there.bytes, song.bytes, song.size) == 0;
+    return same || fail(why, whySize, destination, "exists and differs from the song");
   }
   int to = fake::entryFor(destination);
   if (to < 0) return fail(why, whySize, destination, "No space left on device");
-  if (to != from) {
-    memcpy(fake::entries[to].bytes, fake::entries[from].bytes, fake::entries[from].size);
-    fake::entries[to].size = fake::entries[from].size;
-  }
+  memcpy(fake::entries[to].bytes, song.bytes, song.size);
+  fake::entries[to].size = song.size;
   return true;
 }
 

@@ -16,8 +16,8 @@ int currentDrive = 3;
 namespace {
 
 // The limits of each system as the tool's real sides report them.
-PathRules windowsRules = {true, true, true, '\\', 255, 259};
-const PathRules kPosixRules = {false, false, false, '/', 255, 4095};
+PathRules windowsRules = {true, true, true, '\\', 255, 259, true};
+const PathRules kPosixRules = {false, false, false, '/', 255, 4095, false};
 
 }  // namespace
 

@@ -44,6 +44,11 @@ bool isRootPath(const char* absolute);
 // Counts the call; true when it is the one failCall() named.
 bool faulty(Call kind);
 
+// Remembers why a file failed, as a system would say it; gives false.
+// sayFailure puts it on standard error, as platformExitAfterFailure does.
+bool noteFailure(const char* name, const char* reason);
+void sayFailure();
+
 // The files' own part of a new run and of reset().
 extern int openInput;
 void resetFiles();

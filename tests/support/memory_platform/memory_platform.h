@@ -86,6 +86,8 @@ int runStage(void (*stage)());
 // ------------------------------------------------------------- Looking at it
 std::string consoleOutput();
 void clearConsoleOutput();
+// Standard error of the last run: the line that names a failed file.
+std::string errorOutput();
 bool fileExists(const char* path);
 bool isDirectory(const char* path);
 std::string fileContents(const char* path);

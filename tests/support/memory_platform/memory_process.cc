@@ -20,6 +20,12 @@ void platformExit(int status) {
   std::longjmp(exitPoint, 1);
 }
 
+void platformExitAfterFailure(int status) {
+  exitStatus = closeStreamsForExit(status, nullptr);
+  fake::sayFailure();
+  std::longjmp(exitPoint, 1);
+}
+
 namespace fake {
 
 void startProcess() {

@@ -1,0 +1,139 @@
+// The tool's temporary files on POSIX: at most two, the ".asc" copy's and
+// the MML file's, each made beside its destination (temporary_name.h) and
+// put in its place by a rename once it is whole.
+//
+// From its creation to its rename or removal, each file is known to the
+// signal home, which removes it before a signal ends the tool. Creating,
+// renaming and removing are done with the caught signals blocked, so that a
+// handler never sees a name that is not, or no longer, the tool's own file.
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix_internal.h"
+#include "platform/temporary_name.h"
+
+namespace {
+
+constexpr int kTries = 100;  // a name already taken is tried again with another
+
+struct HeldFile {
+  volatile sig_atomic_t held;
+  int directory;  // a descriptor, or AT_FDCWD
+  char name[kTemporaryNameLength + 1];
+};
+
+HeldFile heldFiles[kTemporarySlotCount];
+unsigned long namesMade = 0;
+
+// Unique among this machine's runs in practice: the process, the clock and
+// a count within the process. O_EXCL sees to the rest.
+void makeName(char* name) {
+  struct timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long seed = static_cast<unsigned long>(getpid()) * 2654435761ul;
+  seed ^= static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(now.tv_sec) << 20);
+  makeTemporaryName(name, seed + ++namesMade * 40503ul);
+}
+
+// Where a file system cannot make a second name for a file (vfat, some
+// network and in-memory file systems), the rename that never replaces is
+// a look and a rename: a file that appears in between is the only loss.
+bool renameWithoutReplacing(int directory, const char* from, const char* to) {
+  if (linkat(directory, from, directory, to, 0) == 0) {
+    unlinkat(directory, from, 0);
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  struct stat existing;
+  if (fstatat(directory, to, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return renameat(directory, from, directory, to) == 0;
+}
+
+}  // namespace
+
+int posixOpenDirectoryOf(const char* path, const char** name) {
+  const char* slash = strrchr(path, '/');
+  if (slash == nullptr) {
+    *name = path;
+    return AT_FDCWD;
+  }
+  *name = slash + 1;
+  char directory[PATH_MAX];
+  size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);  // "/" alone for the root
+  if (length >= sizeof directory) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  memcpy(directory, path, length);
+  directory[length] = '\0';
+  return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void posixCloseDirectory(int directory) {
+  if (directory >= 0) close(directory);
+}
+
+int posixCreateTemporary(int slot, int directory, mode_t mode) {
+  posixCatchSignals();
+  HeldFile& file = heldFiles[slot];
+  for (int tries = 0; tries < kTries; ++tries) {
+    sigset_t before;
+    posixBlockCaughtSignals(&before);
+    makeName(file.name);
+    file.directory = directory;
+    int descriptor = openat(directory, file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    int error = errno;
+    if (descriptor >= 0) file.held = 1;
+    posixUnblockSignals(&before);
+    if (descriptor >= 0) return descriptor;
+    if (error != EEXIST) {
+      errno = error;
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool posixPutTemporaryInPlace(int slot, const char* destination, bool replace) {
+  HeldFile& file = heldFiles[slot];
+  sigset_t before;
+  posixBlockCaughtSignals(&before);
+  bool put = replace ? renameat(file.directory, file.name, file.directory, destination) == 0
+                     : renameWithoutReplacing(file.directory, file.name, destination);
+  int error = errno;
+  if (put) file.held = 0;
+  posixUnblockSignals(&before);
+  errno = error;
+  return put;
+}
+
+void posixRemoveTemporary(int slot) {
+  HeldFile& file = heldFiles[slot];
+  sigset_t before;
+  posixBlockCaughtSignals(&before);
+  int error = errno;
+  if (file.held) unlinkat(file.directory, file.name, 0);
+  file.held = 0;
+  posixUnblockSignals(&before);
+  errno = error;
+}
+
+void posixRemoveTemporaryFiles() {
+  for (HeldFile& file : heldFiles) {
+    if (file.held) unlinkat(file.directory, file.name, 0);
+    file.held = 0;
+  }
+}
