@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -60,10 +61,13 @@ bool choosing = false;
 char choiceLine[32];
 volatile sig_atomic_t choiceLineLength = 0;
 
+// A handler that comes in between finds no line, or the whole of it.
 void rememberChoiceLine(const char* bytes, size_t length) {
   choiceLineLength = 0;
   if (length > sizeof choiceLine) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   memcpy(choiceLine, bytes, length);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   choiceLineLength = static_cast<sig_atomic_t>(length);
 }
 

@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/posix_internal.h"
@@ -73,6 +74,8 @@ bool posixTakeTerminal(TerminalUse use) {
   typedReturnBecameLineFeed = (ownSettings.c_iflag & ICRNL) != 0 && (ownSettings.c_iflag & IGNCR) == 0;
   takenSettings = settingsFor(use);
   posixCatchSignals();
+  // The settings are whole before a handler may take them.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   terminalTaken = 1;
   // TCSADRAIN keeps keys typed ahead; TCSAFLUSH would throw them away.
   if (tcsetattr(kStandardInput, TCSADRAIN, &takenSettings) != 0) {
