@@ -3,6 +3,7 @@
 
 #include "analysis/confirm_dialog.h"
 
+#include "analysis/full_width_digits.h"
 #include "analysis/length_classifier.h"
 #include "platform/text/say.h"
 #include "platform/platform.h"
@@ -81,6 +82,7 @@ void askQuarterLength() {
     say("「３桁以下の数字」以外を入れたときの動作は保証できません\n");
     // The rest of a longer line is read and dropped by the console.
     if (consoleReadLine(entry, kEntryBufferSize) < 0) stopAtEndOfInput();
+    narrowFullWidthDigits(entry);
     value = convertNumber(entry);
   }
   quarterLength = value;

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-using ByteSink = bool (*)(const char* bytes, size_t length);
+#include "platform/byte_sink.h"
 
 struct CrLfBuffer {
   char bytes[4096];

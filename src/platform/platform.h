@@ -5,6 +5,7 @@
 // Each build links exactly one side:
 //
 //   POSIX          posix_process.cc, posix_signals.cc, posix_console.cc,
+//                  posix_locale.cc, posix_terminal.cc, posix_line_editor.cc,
 //                  posix_files.cc, posix_directory.cc, posix_copy.cc,
 //                  posix_temporary.cc, posix_failure.cc and posix_write.cc,
 //                  which share posix_internal.h.
@@ -23,9 +24,10 @@
 //
 // What the sides share lives beside them and is built into the core:
 // line_ending (CR LF output buffers), line_reading (a typed line from a
-// byte source), temporary_name (the one name of a temporary file) and
-// process_exit (the end of a run: streams flushed, an unfinished output
-// dropped, and the status that a failed standard output turns into 2).
+// byte source), terminal_safe_name (a name as a terminal may be shown it),
+// temporary_name (the one name of a temporary file) and process_exit (the
+// end of a run: streams flushed, an unfinished output dropped, and the
+// status that a failed standard output turns into 2).
 //
 // Sections: process, console, input file, output file, path rules,
 // directory services, copy.
@@ -66,7 +68,8 @@ bool consoleTakesUtf8();
 // Writes bytes to standard output as a text stream (every line feed goes out
 // as CR LF). ownText marks the converter's own texts, already in the form
 // that consoleTakesUtf8() asked for; values put into a message (names, paths,
-// numbers) pass as their own bytes.
+// numbers) pass as their own bytes, except that a terminal is shown their
+// control characters as "?" (terminal_safe_name.h).
 void consoleWrite(const char* bytes, size_t length, bool ownText);
 
 // Puts everything written so far on the screen; false when it failed.
@@ -74,8 +77,11 @@ bool consoleFlush();
 
 // A Yes/No choice reads single key bytes between these two calls. On a
 // terminal the keys are taken raw for the whole choice: no echo, no line
-// editing, no signals from Ctrl+C, every byte as typed. A stop meanwhile
-// gives the terminal its settings back until the tool goes on.
+// editing, no signals from Ctrl+C, every byte as typed. Keys typed before
+// the choice count as if typed during it: a Return that the terminal's
+// own line has made a line feed still accepts. A stop meanwhile gives the
+// terminal its settings back until the tool goes on, and the choice is
+// then shown again.
 void consoleBeginKeys();
 void consoleEndKeys();
 
@@ -84,11 +90,14 @@ void consoleEndKeys();
 // output first.
 int consoleReadKey();
 
-// One line of standard input, with the console's own echo and editing: the
-// bytes up to the line feed, carriage returns dropped, at most size - 1 of
-// them stored and the rest of the line read and dropped. The buffer is
-// zero-terminated. Gives the number stored, or -1 when the input ended
-// before any byte of a line. Flushes standard output first.
+// One line of standard input, echoed and edited as the console edits a
+// line: the bytes up to the line feed, carriage returns dropped, at most
+// size - 1 of them stored and the rest of the line read and dropped. The
+// buffer is zero-terminated. Gives the number stored, or -1 when the input
+// ended before any byte of a line. Flushes standard output first. A
+// terminal's line is read and edited by the tool itself, with the
+// terminal's own keys, and ends at Return as well: keys typed ahead or
+// pasted at once are read as if typed after the prompt.
 int consoleReadLine(char* buffer, int size);
 
 // ============================== Input file =================================

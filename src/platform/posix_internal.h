@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/types.h>
+#include <termios.h>
 
 // Copies text into a buffer of size bytes, cut to fit and terminated; false
 // when it had to be cut. Without printf, whose machinery would make every
@@ -76,9 +77,49 @@ void posixNoteFailure(const char* name, int error);
 // noted, if the system gave a reason.
 void posixSayFailure();
 
-// What the console does for the signal home; async-signal-safe. A terminal
-// in raw mode gets its own settings back for good, or lent back for a stop
-// and taken again when the tool goes on.
+// What the terminal and the console do for the signal home;
+// async-signal-safe. A terminal that the tool has taken gets its own
+// settings back for good, or lent back for a stop and taken again when the
+// tool goes on; the choice is then drawn again on a terminal.
 void posixTerminalGiveBackForGood();
 void posixTerminalLendBack();
 void posixTerminalTakeBack();
+void posixDrawChoiceAgain();
+
+// ============================== The terminal (posix_terminal.cc) ===========
+
+// What the tool takes the terminal on standard input for.
+enum class TerminalUse {
+  Keys,   // the keys of a choice: every byte as typed, no echo, no signals
+  Entry,  // a line that the tool echoes and edits: bytes as typed, signals kept
+};
+
+// Takes the terminal for that use, keeping its own settings to give back,
+// with the signal home on. False when standard input is no terminal.
+bool posixTakeTerminal(TerminalUse use);
+
+// Gives the terminal its own settings back, when the tool has taken it.
+void posixGiveTerminalBack();
+
+// The terminal's own settings, as the last take found them.
+const struct termios& posixOwnTerminalSettings();
+
+// One byte of standard input (0 to 255), or -1 when the input has ended or
+// cannot be read; an input with nothing yet is waited for.
+int posixReadInputByte();
+
+// The next key of a choice, as posixReadInputByte reads it, except that a
+// line feed that the terminal made of a Return typed ahead is that Return
+// (13) again.
+int posixReadChoiceKey();
+
+// ============================== Elsewhere on the console ===================
+
+// True when the terminals speak UTF-8, by the locale that the environment
+// chooses (posix_locale.cc); decided once.
+bool posixTerminalSpeaksUtf8();
+
+// Reads a line from the taken terminal, echoed and edited by the tool, into
+// buffer as consoleReadLine stores it (posix_line_editor.cc); utf8 says
+// which character set its multi-byte characters are in.
+int posixReadEditedLine(char* buffer, int size, bool utf8);

@@ -97,10 +97,12 @@ void stopBySignal(int signalNumber) {
 }
 
 // Going on after any stop, a SIGSTOP that could not be caught too: the
-// shell may have set the terminal its own way meanwhile.
+// shell may have set the terminal its own way meanwhile, and written its
+// own lines below the choice, which is drawn again.
 void goOnAfterStop(int) {
   int savedErrno = errno;
   posixTerminalTakeBack();
+  posixDrawChoiceAgain();
   errno = savedErrno;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/line_ending.h"
 #include "platform/line_reading.h"
 #include "platform/platform.h"
+#include "platform/terminal_safe_name.h"
 
 // The page's side, declared at file scope as the macros need.
 
@@ -39,13 +40,23 @@ int typedByte() { return awaitTerminalByte(); }
 
 CrLfBuffer standardOutput = {{}, 0, toTerminal, false};
 
+bool putBytes(const char* bytes, size_t length) {
+  crlfPut(&standardOutput, bytes, length);
+  return true;
+}
+
 }  // namespace
 
 // A UTF-8 terminal takes the own texts as they are kept.
 bool consoleTakesUtf8() { return true; }
 
-void consoleWrite(const char* bytes, size_t length, bool) {
-  crlfPut(&standardOutput, bytes, length);
+// A name's control characters would work on the terminal: they show as "?".
+void consoleWrite(const char* bytes, size_t length, bool ownText) {
+  if (ownText) {
+    putBytes(bytes, length);
+  } else {
+    putTerminalSafeName(bytes, length, true, putBytes);
+  }
 }
 
 bool consoleFlush() { return crlfFlush(&standardOutput); }

@@ -6,8 +6,9 @@
 // in the Shift_JIS that the build made of them, the values as their own
 // bytes, every line feed as CR LF. A console gets UTF-16, so that the texts
 // show whatever its code page: the own texts from their UTF-8 form, the
-// values taken as Shift_JIS (code page 932). That turning into UTF-16 is
-// only for showing them; no text is converted to Shift_JIS here.
+// values taken as Shift_JIS (code page 932), their control characters shown
+// as "?" (terminal_safe_name.h). That turning into UTF-16 is only for
+// showing them; no text is converted to Shift_JIS here.
 //
 // Parts: standard output as bytes, standard output to a console, shared with
 // the other files, the seam.
@@ -16,6 +17,7 @@
 
 #include "platform/line_ending.h"
 #include "platform/platform.h"
+#include "platform/terminal_safe_name.h"
 #include "platform/win32_internal.h"
 
 namespace {
@@ -104,6 +106,11 @@ void putConverted(const char* bytes, size_t length, UINT codePage) {
   }
 }
 
+bool putShiftJisValue(const char* bytes, size_t length) {
+  putConverted(bytes, length, kShiftJisCodePage);
+  return true;
+}
+
 }  // namespace
 
 // ============================== Shared with the other files ================
@@ -120,8 +127,10 @@ void win32NoteStandardOutput() {
 bool consoleTakesUtf8() { return outputIsConsole; }
 
 void consoleWrite(const char* bytes, size_t length, bool ownText) {
-  if (outputIsConsole) {
-    putConverted(bytes, length, ownText ? CP_UTF8 : kShiftJisCodePage);
+  if (outputIsConsole && ownText) {
+    putConverted(bytes, length, CP_UTF8);
+  } else if (outputIsConsole) {
+    putTerminalSafeName(bytes, length, false, putShiftJisValue);
   } else {
     putBytes(bytes, length);
   }

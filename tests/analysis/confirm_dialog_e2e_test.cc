@@ -1,48 +1,25 @@
 // The dialogue of the built tool, from outside: keys through a pipe, and
 // keys typed on a pseudo-terminal, whose settings the tool must change for
-// the choice only and always give back.
+// the choice and the entry only and always give back. Signals and stops
+// meanwhile: terminal_signals_e2e_test.cc.
 
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstring>
 #include <string>
-#include <thread>
 
 #include "support/run_tool.h"
 #include "support/sjis_text.h"
 #include "support/temporary_directory.h"
+#include "support/terminal_dialogue.h"
 #include "support/terminal_session.h"
 
 namespace {
-
-const char kSong[] = "Ray\n100 5 \n060 048\n062 048\n064 024\n065 072\n";
-
-// The report and question for q = 48 and q = 96 on this song, in UTF-8.
-const std::string kReport48 =
-    "４分音符の長さを  48としますと\nテンポはt= 125となります\n"
-    "　　　全　音符は   0個です\n符点　２分音符は   0個です\n　　　２分音符は   0個です\n"
-    "符点　４分音符は   1個です\n　　　４分音符は   2個です\n符点　８分音符は   0個です\n"
-    "　　　８分音符は   1個です\n符点１６分音符は   0個です\n　　１６分音符は   0個です\n"
-    "それ以下の音符は   0個です\n"
-    "\nってことでよろしいですか？\nスペースとリターンできめてね？\n";
-const std::string kReport96 =
-    "４分音符の長さを  96としますと\nテンポはt=  62となります\n"
-    "　　　全　音符は   0個です\n符点　２分音符は   0個です\n　　　２分音符は   0個です\n"
-    "符点　４分音符は   0個です\n　　　４分音符は   0個です\n符点　８分音符は   1個です\n"
-    "　　　８分音符は   2個です\n符点１６分音符は   0個です\n　　１６分音符は   1個です\n"
-    "それ以下の音符は   0個です\n"
-    "\nってことでよろしいですか？\nスペースとリターンできめてね？\n";
-const std::string kPrompts =
-    "では、適正な４分音符の長さはいくらか入力して下さい\n"
-    "「３桁以下の数字」以外を入れたときの動作は保証できません\n";
-const std::string kStopped = "\n入力が終わったみたいなので処理を中断しますね\n";
-const std::string kYes = "は　い\r";
-const std::string kNo = "いいえ\r";
 
 // ============================================================ Through a pipe
 
@@ -58,11 +35,13 @@ TEST(DialogueThroughAPipe, EndedInputStopsWithoutAnMmlFile) {
       // still there for the next choice.
       {"CR LF line, then keys", " \r96\r\n \r",
        kReport48 + kYes + kNo + kPrompts + kReport96 + kYes + kNo + kPrompts + kStopped},
+      // Only a terminal turns a Return into a line feed.
+      {"a line feed in the choice is a key like Space", "\n\r", kReport48 + kYes + kNo + kPrompts + kStopped},
   };
   for (const Case& c : cases) {
     TemporaryDirectory temporary;
     const std::string& directory = temporary.path;
-    writeFile(directory + "/SONG.ASC", kSong);
+    writeFile(directory + "/SONG.ASC", kDialogueSong);
     ToolRun run = runTool({"ray2mml", "SONG.ASC"}, c.keys, directory);
     EXPECT_EQ(run.status, 2) << c.what;
     std::string expected = shiftJis(c.dialogue);
@@ -73,56 +52,31 @@ TEST(DialogueThroughAPipe, EndedInputStopsWithoutAnMmlFile) {
   }
 }
 
+TEST(DialogueThroughAPipe, FullWidthDigitsAreDigits) {
+  struct Case {
+    const char* what;
+    std::string digits;  // ９６
+  } cases[] = {
+      {"Shift_JIS", "\x82\x58\x82\x55"},
+      {"UTF-8", "\xEF\xBC\x99\xEF\xBC\x96"},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
+    writeFile(directory + "/SONG.ASC", kDialogueSong);
+    ToolRun run = runTool({"ray2mml", "SONG.ASC"}, " \r" + c.digits + "\n\r", directory);
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_NE(run.output.find(shiftJis(kReport96 + kYes)), std::string::npos) << c.what;
+    EXPECT_EQ(readFile(directory + "/SONG.mml").substr(0, 6), "P:T62 ") << c.what;
+  }
+}
+
 // ============================================================ On a terminal
 
-class DialogueOnATerminal : public testing::Test {
- protected:
-  void SetUp() override {
-    if (toolIsWindows()) GTEST_SKIP() << "terminals and signals are POSIX's";
-    directory = temporary.path;
-    writeFile(directory + "/SONG.ASC", kSong);
-  }
-  void TearDown() override { closeTerminal(&session); }
-
-  void start(const char* locale, const TerminalStart& how = TerminalStart()) {
-    ASSERT_TRUE(startOnTerminal(&session, {"ray2mml", "SONG.ASC"}, directory, locale, how));
-  }
-
-  // Waits for text; fails the test with the screen so far when it does not come.
-  size_t expectScreen(const std::string& text, size_t from = 0) {
-    size_t found = waitForScreen(&session, text, from);
-    EXPECT_NE(found, std::string::npos) << "waiting for:\n" << text << "\nscreen:\n" << session.screen;
-    return found;
-  }
-
-  TemporaryDirectory temporary;
-  std::string directory;
-  TerminalSession session;
-};
-
-// The converter's text as a UTF-8 terminal shows it: CR LF from the tool,
-// and the terminal's own output processing adds a CR before each LF.
-std::string onUtf8Terminal(const std::string& text) { return crlf(crlf(text)); }
-std::string onShiftJisTerminal(const std::string& text) { return crlf(shiftJis(text)); }
-
-void expectRawForKeys(const struct termios& settings) {
-  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
-  EXPECT_EQ(settings.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | PARMRK | IXON), 0u);
-  EXPECT_EQ(settings.c_cc[VMIN], 1);
-  EXPECT_EQ(settings.c_cc[VTIME], 0);
-  EXPECT_EQ(settings.c_oflag & (OPOST | ONLCR), static_cast<tcflag_t>(OPOST | ONLCR));
-}
-
-void expectLineMode(const struct termios& settings) {
-  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN),
-            static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN));
-  EXPECT_EQ(settings.c_iflag & (ICRNL | IXON), static_cast<tcflag_t>(ICRNL | IXON));
-}
-
-TEST_F(DialogueOnATerminal, KeysAreRawAndUnechoedTheEntryIsAnEchoedLine) {
+TEST_F(DialogueOnATerminal, KeysAreRawAndUnechoedTheEntryIsEchoedByTheTool) {
   start("C.UTF-8");
   // Keys are typed only once the choice is shown: one typed earlier would
-  // meet the terminal still in line mode.
+  // be echoed by the terminal's own line.
   size_t choice = expectScreen(onUtf8Terminal(kReport48 + kYes));
   ASSERT_NE(choice, std::string::npos);
   choice += onUtf8Terminal(kReport48).size();
@@ -139,9 +93,9 @@ TEST_F(DialogueOnATerminal, KeysAreRawAndUnechoedTheEntryIsAnEchoedLine) {
   ASSERT_NE(prompts, std::string::npos);
   EXPECT_EQ(session.screen.substr(choice, prompts - choice), kYes + kNo + kYes + kNo + kYes + kNo);
   EXPECT_TRUE(stillRunning(&session));
-  expectLineMode(terminalSettings(session));
+  expectEntryMode(terminalSettings(session));
 
-  // The terminal echoes the typed line itself, then the report comes again.
+  // The tool echoes the typed line, then the report comes again.
   size_t entry = prompts + onUtf8Terminal(kPrompts).size();
   typeKeys(&session, "96\r");
   ASSERT_NE(expectScreen(onUtf8Terminal(kReport96 + kYes), entry), std::string::npos);
@@ -155,43 +109,17 @@ TEST_F(DialogueOnATerminal, KeysAreRawAndUnechoedTheEntryIsAnEchoedLine) {
   expectLineMode(terminalSettings(session));
 }
 
-TEST_F(DialogueOnATerminal, TheCLocaleGetsShiftJis) {
-  start("C");
-  ASSERT_NE(expectScreen(onShiftJisTerminal(kReport48 + kYes)), std::string::npos);
-  typeKeys(&session, "\r");
-  EXPECT_EQ(waitForEnd(&session).signal, 0);
-  expectLineMode(terminalSettings(session));
-}
-
 TEST_F(DialogueOnATerminal, AnEndedTerminalInputStopsAndGivesTheTerminalBack) {
   start("C");
   ASSERT_NE(expectScreen(onShiftJisTerminal(kReport48 + kYes)), std::string::npos);
   typeKeys(&session, " \r");
   ASSERT_NE(expectScreen(onShiftJisTerminal(kPrompts)), std::string::npos);
-  typeKeys(&session, "\x04");  // end of input, in line mode
+  typeKeys(&session, "\x04");  // the terminal's end-of-file key on an empty line
   const ToolRun& run = waitForEnd(&session);
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find(onShiftJisTerminal(kPrompts + kStopped)), std::string::npos);
   EXPECT_FALSE(pathExists(directory + "/SONG.mml"));
   expectLineMode(terminalSettings(session));
-}
-
-// Waits a few seconds at most for a condition; false when it never held.
-template <typename Condition>
-bool eventually(Condition holds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-// The state letter of a process as the system shows it: 'T' when stopped.
-char processState(pid_t process) {
-  std::string stat = readFile("/proc/" + std::to_string(process) + "/stat");
-  size_t end = stat.rfind(')');
-  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
 }
 
 TEST_F(DialogueOnATerminal, ANonBlockingStandardInputIsWaitedOn) {
@@ -236,11 +164,9 @@ TEST_F(DialogueOnATerminal, KeysArriveAsTypedWhateverTheTerminalWouldMakeOfThem)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    closeTerminal(&session);
-    session = TerminalSession();
     TerminalStart how;
     how.prepare = c.prepare;
-    start("C.UTF-8", how);
+    restart("C.UTF-8", how);
     size_t choice = expectScreen(onUtf8Terminal(kReport48 + kYes));
     ASSERT_NE(choice, std::string::npos);
     expectRawForKeys(terminalSettings(session));
@@ -257,53 +183,187 @@ TEST_F(DialogueOnATerminal, KeysArriveAsTypedWhateverTheTerminalWouldMakeOfThem)
   }
 }
 
-TEST_F(DialogueOnATerminal, AStopGivesTheTerminalBackUntilTheToolGoesOn) {
-  TerminalStart asJob;
-  asJob.asJob = true;
-  start("C.UTF-8", asJob);
-  ASSERT_NE(expectScreen(onUtf8Terminal(kReport48 + kYes)), std::string::npos);
-  expectRawForKeys(terminalSettings(session));
-  pid_t tool = toolProcess(&session);
-  ASSERT_GT(tool, 0);
+// ------------------------------------------------------------ Keys typed ahead
 
-  kill(tool, SIGTSTP);
-  ASSERT_TRUE(eventually([&] { return processState(tool) == 'T'; })) << processState(tool);
-  // Stopped: the shell's line, echoed and edited, is back.
-  struct termios stopped = terminalSettings(session);
-  EXPECT_EQ(stopped.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+// Holds the tool back until a whole line waits on the terminal: the keys
+// are then typed ahead of it for certain, into the terminal's own line.
+void waitForATypedLine() {
+  struct pollfd typed = {0, POLLIN, 0};
+  poll(&typed, 1, 10000);
+}
 
-  kill(tool, SIGCONT);
-  EXPECT_TRUE(eventually([&] { return (terminalSettings(session).c_lflag & ICANON) == 0; }));
-  expectRawForKeys(terminalSettings(session));
+TEST_F(DialogueOnATerminal, KeysTypedBeforeTheChoiceAreReadAsIfTypedAfterIt) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string shown;  // on the screen once the choice is first shown
+    const char* header;
+  } cases[] = {
+      // The terminal has made the Return a line feed; it still accepts.
+      {"Return", "\r", onUtf8Terminal("書き出しファイルはSONG.mml \n\nmmlファイルに書き込みました\n"), "P:T125 "},
+      // The typed-ahead line is echoed again after the prompts.
+      {"a whole dialogue", " \r96\r\r",
+       onUtf8Terminal(kNo + kPrompts) + "96\r\n" + onUtf8Terminal(kReport96 + kYes + "書き出しファイルは"),
+       "P:T62 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalStart ahead;
+    ahead.prepare = waitForATypedLine;
+    restart("C.UTF-8", ahead);
+    typeKeys(&session, c.keys);
+    const ToolRun& run = waitForEnd(&session);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(onUtf8Terminal(kReport48 + kYes) + c.shown), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(directory + "/SONG.mml").substr(0, strlen(c.header)), c.header);
+    expectSameSettings(settingsFound(&session), terminalSettings(session));
+  }
+}
 
-  typeKeys(&session, "\r");
+TEST_F(DialogueOnATerminal, KeysPastedAtOnceGiveWhatTheSameKeysTypedOneByOneGive) {
+  // Each key, and what the screen shows once the tool has read it.
+  const struct {
+    std::string key;
+    std::string shows;
+  } steps[] = {
+      {" ", kNo}, {"\r", onUtf8Terminal(kPrompts)}, {"9", "9"}, {"6", "6"},
+      {"\r", onUtf8Terminal(kReport96 + kYes)}, {"\r", ""},
+  };
+  std::string screens[2];
+  for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+    SCOPED_TRACE(oneByOne ? "one by one" : "at once");
+    restart("C.UTF-8");
+    ASSERT_NE(expectScreen(onUtf8Terminal(kReport48 + kYes)), std::string::npos);
+    expectToolReads();
+    std::string keys;
+    for (const auto& step : steps) {
+      keys += step.key;
+      if (!oneByOne) continue;
+      size_t before = session.screen.size();
+      typeKeys(&session, step.key);
+      ASSERT_NE(expectScreen(step.shows, before), std::string::npos);
+    }
+    if (!oneByOne) typeKeys(&session, keys);
+    const ToolRun& run = waitForEnd(&session);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(directory + "/SONG.mml").substr(0, 6), "P:T62 ");
+    expectSameSettings(settingsFound(&session), terminalSettings(session));
+    screens[oneByOne] = run.output;
+  }
+  EXPECT_EQ(screens[0], screens[1]);
+  EXPECT_NE(screens[0].find(onUtf8Terminal(kPrompts) + "96\r\n" + onUtf8Terminal(kReport96 + kYes)),
+            std::string::npos);
+}
+
+// ------------------------------------------------------------ The entry
+
+TEST_F(DialogueOnATerminal, TheEntryIsEchoedOnTheTerminalWhenStandardOutputIsAPipe) {
+  TerminalStart piped;
+  piped.outputToPipe = true;
+  start("C.UTF-8", piped);
+  expectToolReads();  // at the choice, which went to the pipe
+  typeKeys(&session, " \r96\r\r");
   const ToolRun& run = waitForEnd(&session);
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(pathExists(directory + "/SONG.mml"));
-  expectLineMode(terminalSettings(session));
+  EXPECT_EQ(run.status, 0);
+  // The echo alone, where the terminal's own echo would have been.
+  EXPECT_EQ(session.screen, "96\r\n");
+  EXPECT_NE(run.output.find(shiftJis(kYes + kNo + kPrompts + kReport96 + kYes)), std::string::npos)
+      << run.output;
+  expectSameSettings(settingsFound(&session), terminalSettings(session));
 }
 
-class SignalDuringTheChoice : public DialogueOnATerminal, public testing::WithParamInterface<int> {};
-
-TEST_P(SignalDuringTheChoice, GivesTheTerminalBackThenEndsTheToolBySameSignal) {
-  // An MML file of an earlier run must come through untouched.
-  const std::string earlier = "P:T120 V100 @1;\r\nP:C D E ;";
-  writeFile(directory + "/SONG.mml", earlier);
-  start("C");
-  ASSERT_NE(expectScreen(onShiftJisTerminal(kReport48 + kYes)), std::string::npos);
-  expectRawForKeys(terminalSettings(session));
-  kill(session.child, GetParam());
-  const ToolRun& run = waitForEnd(&session);
-  EXPECT_EQ(run.signal, GetParam());
-  expectLineMode(terminalSettings(session));
-  EXPECT_EQ(readFile(directory + "/SONG.mml"), earlier);
+// Sets one of the terminal's keys, as "stty" would.
+template <int kWhich, unsigned char kKey>
+void setTerminalKey() {
+  struct termios settings;
+  tcgetattr(0, &settings);
+  settings.c_cc[kWhich] = kKey;
+  tcsetattr(0, TCSANOW, &settings);
 }
 
-std::string signalName(const testing::TestParamInfo<int>& signal) {
-  return signal.param == SIGTERM ? "Term" : signal.param == SIGHUP ? "Hangup" : "Interrupt";
+TEST_F(DialogueOnATerminal, TheEntryIsEditedWithTheTerminalsOwnKeys) {
+  // A new terminal erases with DEL (7Fh), kills with Ctrl+U and ends the
+  // input with Ctrl+D.
+  struct Case {
+    const char* what;
+    const char* locale;
+    void (*prepare)();
+    std::string keys;
+    std::string echo;  // what the screen shows after the prompts
+    bool ends;         // the keys end the input: status 2
+  } cases[] = {
+      {"a full-width digit erased, UTF-8", "C.UTF-8", nullptr, "９\x7f" "96\r", "９\b\b  \b\b96\r\n", false},
+      {"a double-byte character erased, Shift_JIS", "C", nullptr, "\x82\x58\x7f" "96\r",
+       "\x82\x58\b\b  \b\b96\r\n", false},
+      {"one character a time", "C.UTF-8", nullptr, "９x\x7f\x7f" "96\r", "９x\b \b\b\b  \b\b96\r\n", false},
+      {"the line killed", "C.UTF-8", nullptr, "1２3\x15" "96\r", "1２3\b\b\b\b    \b\b\b\b96\r\n", false},
+      {"the terminal's own erase key", "C.UTF-8", setTerminalKey<VERASE, 0x08>, "97\x08" "6\r", "97\b \b6\r\n",
+       false},
+      {"full-width digits, UTF-8", "C.UTF-8", nullptr, "９６\r", "９６\r\n", false},
+      {"full-width digits, Shift_JIS", "C", nullptr, "\x82\x58\x82\x55\r", "\x82\x58\x82\x55\r\n", false},
+      {"end of input on a line erased to nothing", "C.UTF-8", nullptr, "4\x7f\x04", "4\b \b", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalStart how;
+    how.prepare = c.prepare;
+    restart(c.locale, how);
+    auto shown = [&](const std::string& text) {
+      return std::string(c.locale) == "C" ? onShiftJisTerminal(text) : onUtf8Terminal(text);
+    };
+    ASSERT_NE(expectScreen(shown(kReport48 + kYes)), std::string::npos);
+    expectToolReads();
+    typeKeys(&session, " \r");
+    size_t entry = expectScreen(shown(kPrompts));
+    ASSERT_NE(entry, std::string::npos);
+    entry += shown(kPrompts).size();
+    expectToolReads();
+    typeKeys(&session, c.keys);
+    if (c.ends) {
+      const ToolRun& run = waitForEnd(&session);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.output.substr(entry), c.echo + shown(kStopped));
+    } else {
+      size_t report = expectScreen(shown(kReport96 + kYes), entry);
+      ASSERT_NE(report, std::string::npos);
+      EXPECT_EQ(session.screen.substr(entry, report - entry), c.echo);
+      typeKeys(&session, "\r");
+      EXPECT_EQ(waitForEnd(&session).status, 0);
+    }
+    expectSameSettings(settingsFound(&session), terminalSettings(session));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheChoice, testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         signalName);
+// ------------------------------------------------------------ The encoding
+
+TEST_F(DialogueOnATerminal, TheLocaleNamesTheEncodingEvenWhereTheSystemLacksIt) {
+  struct Case {
+    const char* what;
+    const char* lang;
+    void (*prepare)();
+    bool utf8;
+  } cases[] = {
+      {"the C locale", "C", nullptr, false},
+      {"a UTF-8 locale that is not there", "xx_YY.UTF-8", nullptr, true},
+      {"utf8 in small letters", "xx_YY.utf8", nullptr, true},
+      {"LC_ALL before LANG", "xx_YY.UTF-8", [] { setenv("LC_ALL", "xx_YY.ISO-8859-1", 1); }, false},
+      {"an empty LC_ALL passed over", "C",
+       [] {
+         setenv("LC_ALL", "", 1);
+         setenv("LC_CTYPE", "xx_YY.UTF-8", 1);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalStart how;
+    how.prepare = c.prepare;
+    restart(c.lang, how);
+    std::string report = c.utf8 ? onUtf8Terminal(kReport48 + kYes) : onShiftJisTerminal(kReport48 + kYes);
+    ASSERT_NE(expectScreen(report), std::string::npos);
+    typeKeys(&session, "\r");
+    EXPECT_EQ(waitForEnd(&session).status, 0);
+  }
+}
 
 }  // namespace

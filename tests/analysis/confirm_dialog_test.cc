@@ -193,6 +193,16 @@ TEST(QuarterEntry, AsksUntilTheLineGivesAValueOtherThanZero) {
       {"three wrong lines", "\n0\nx\n7\n", 7, 4},
       // 37 blanks and "12" make the 39 characters that are converted.
       {"only 39 characters count", std::string(37, ' ') + "12345\n", 12, 1},
+      // ４８ as an input method types it, in either form a console gives.
+      {"full-width digits in UTF-8", "\xEF\xBC\x94\xEF\xBC\x98\n", 48, 1},
+      {"full-width digits in Shift_JIS", "\x82\x53\x82\x57\n", 48, 1},
+      {"full-width and ASCII digits, after blanks and a sign", " -\xEF\xBC\x94" "8\x82\x57\n", -488, 1},
+      {"０ and ９ in either form", "\xEF\xBC\x99\x82\x4F\xEF\xBC\x90\x82\x58\n", 9009, 1},
+      {"a full-width colon ends the number", "48\xEF\xBC\x9A\xEF\xBC\x94\n", 48, 1},
+      // ＋, and the characters just beside ０ and ９ in each form.
+      {"a full-width sign is no sign", "\xEF\xBC\x8B\xEF\xBC\x94\n96\n", 96, 2},
+      {"no digits beside the digits", "\xEF\xBC\x8F\n\xEF\xBC\x9A\n\x82\x4E\n\x82\x59\n96\n", 96, 5},
+      {"a digit cut off at the end of the line", "\xEF\xBC\n96\n", 96, 2},
       {"nothing typed", "", 0, 1},
       {"input ends after an empty line", "\n", 0, 2},
       {"input ends after a zero without line feed", "0", 0, 2},

@@ -1,6 +1,7 @@
 // The Windows console as the converter meets it: the texts as characters
-// on the screen whatever the code page, the keys of a choice raw and
-// unechoed, the typed line with the console's own editing.
+// on the screen whatever the code page, a value's control characters as
+// "?", the keys of a choice raw and unechoed, the typed line with the
+// console's own editing, full-width digits in it.
 //
 // These need a real console. Under ctest there is none and they skip; the
 // Windows tool tests run them again on a pseudo-terminal, where wine gives
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/confirm_dialog.h"
 #include "platform/platform.h"
+#include "ray/event_table.h"
 
 namespace {
 
@@ -100,13 +103,22 @@ TEST_F(Win32Console, TextsShowAsTheirCharactersWhateverTheCodePage) {
     const char* value = "\x83\x5c\x95\x5c.RAY";  // ソ表.RAY in Shift_JIS
     consoleWrite(own, strlen(own), true);
     consoleWrite(value, strlen(value), false);
-    consoleWrite("\n", 1, false);
+    consoleWrite("\n", 1, true);
     ASSERT_TRUE(consoleFlush());
     EXPECT_EQ(screenAt(start, 3), L"は　い");
     EXPECT_EQ(screenAt({0, static_cast<SHORT>(start.Y + 1)}, 6), L"ソ表.RAY");
     EXPECT_EQ(cursor().X, 0);  // every line feed began a new line
   }
   SetConsoleOutputCP(original);
+}
+
+TEST_F(Win32Console, AValuesControlCharactersShowAsQuestionMarks) {
+  COORD start = cursor();
+  const char* value = "a\x1b[2J\x07\x83\x5c";  // ESC, BEL, and ソ with its 5Ch trail byte
+  consoleWrite(value, strlen(value), false);
+  consoleWrite("\n", 1, true);
+  ASSERT_TRUE(consoleFlush());
+  EXPECT_EQ(screenAt(start, 7), L"a?[2J?ソ");
 }
 
 TEST_F(Win32Console, KeysOfAChoiceArriveRawAsTheHomeSystemGaveThem) {
@@ -169,6 +181,14 @@ TEST_F(Win32Console, TheTypedLineIsEchoedAndEditedByTheConsole) {
       EXPECT_EQ(screenAt(start, static_cast<DWORD>(c.shown.size())), c.shown);
     }
   }
+}
+
+// The console hands the line over as UTF-16, stored in Shift_JIS: ４８ comes
+// to the entry as 82 53 82 57.
+TEST_F(Win32Console, FullWidthDigitsTypedAtTheEntryGiveTheirNumber) {
+  typeLine(L"４８\r");
+  askQuarterLength();
+  EXPECT_EQ(quarterLength, 48);
 }
 
 }  // namespace

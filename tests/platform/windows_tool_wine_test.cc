@@ -463,12 +463,9 @@ TEST(WindowsTool, TheConsoleLayerPassesItsTestsOnARealConsole) {
                               directory));
   EXPECT_EQ(waitForEnd(&terminal), 0) << withoutEscapes(terminal.screen);
   std::string xml = readFile(report);
-  size_t completed = 0;
-  for (size_t at = xml.find("result=\"completed\""); at != std::string::npos;
-       at = xml.find("result=\"completed\"", at + 1)) {
-    ++completed;
-  }
-  EXPECT_EQ(completed, 3u) << xml;  // run, not skipped: there was a console
+  // Run, not skipped: there was a console.
+  EXPECT_NE(xml.find("result=\"completed\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("result=\"skipped\""), std::string::npos) << xml;
   EXPECT_EQ(xml.find("<failure"), std::string::npos) << xml;
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,17 +17,30 @@ namespace {
 
 constexpr int kPatienceMilliseconds = 10000;
 
-// Appends what the terminal has to show within the time given; false when
-// nothing came.
+// Appends what the terminal has to show, and what standard output's pipe
+// gives, within the time given; false when nothing came.
 bool readScreen(TerminalSession* session, int milliseconds) {
-  struct pollfd ready = {session->master, POLLIN, 0};
-  int got = poll(&ready, 1, milliseconds);
-  if (got <= 0 || (ready.revents & POLLIN) == 0) return false;
+  struct pollfd ready[2] = {{session->master, POLLIN, 0}, {session->output, POLLIN, 0}};
+  int got = poll(ready, session->output >= 0 ? 2 : 1, milliseconds);
+  if (got <= 0) return false;
+  bool came = false;
   char block[4096];
-  ssize_t length = read(session->master, block, sizeof block);
-  if (length <= 0) return false;
-  session->screen.append(block, static_cast<size_t>(length));
-  return true;
+  if ((ready[0].revents & POLLIN) != 0) {
+    ssize_t length = read(session->master, block, sizeof block);
+    if (length > 0) session->screen.append(block, static_cast<size_t>(length));
+    came = length > 0;
+  }
+  if (session->output >= 0 && (ready[1].revents & (POLLIN | POLLHUP)) != 0) {
+    ssize_t length = read(session->output, block, sizeof block);
+    if (length > 0) {
+      session->piped.append(block, static_cast<size_t>(length));
+      came = true;
+    } else {
+      close(session->output);  // every writer has gone
+      session->output = -1;
+    }
+  }
+  return came;
 }
 
 void noteEnd(TerminalSession* session, int status) {
@@ -71,21 +85,44 @@ void noteEnd(TerminalSession* session, int status) {
 
 bool startOnTerminal(TerminalSession* session, const std::vector<std::string>& arguments,
                      const std::string& directory, const std::string& locale, const TerminalStart& start) {
+  int found[2];
+  int output[2] = {-1, -1};
+  if (pipe2(found, O_CLOEXEC) != 0) return false;
+  if (start.outputToPipe && pipe2(output, O_CLOEXEC) != 0) return false;
   pid_t child = forkpty(&session->master, nullptr, nullptr, nullptr);
   if (child < 0) return false;
   if (child == 0) {
+    if (start.outputToPipe) dup2(output[1], 1);
     if (chdir(directory.c_str()) != 0) _exit(126);
     unsetenv("LANGUAGE");
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     setenv("LANG", locale.c_str(), 1);
     if (start.prepare != nullptr) start.prepare();
+    struct termios settings = {};
+    tcgetattr(0, &settings);
+    if (write(found[1], &settings, sizeof settings) != static_cast<ssize_t>(sizeof settings)) _exit(126);
     if (start.asJob) runAsJob(arguments);
     execTool(arguments);
+  }
+  close(found[1]);
+  session->foundPipe = found[0];
+  if (start.outputToPipe) {
+    close(output[1]);
+    session->output = output[0];
+    session->piping = true;
   }
   session->child = child;
   session->slave = open(ptsname(session->master), O_RDWR | O_NOCTTY);
   return session->slave >= 0;
+}
+
+const struct termios& settingsFound(TerminalSession* session) {
+  if (!session->foundRead && session->foundPipe >= 0) {
+    session->foundRead = read(session->foundPipe, &session->found, sizeof session->found) ==
+                         static_cast<ssize_t>(sizeof session->found);
+  }
+  return session->found;
 }
 
 pid_t toolProcess(TerminalSession* session) {
@@ -128,6 +165,34 @@ void typeKeys(TerminalSession* session, const std::string& keys) {
   }
 }
 
+// The system call that a process waits in, as /proc shows it: its number
+// and arguments in hexadecimal, or "running".
+std::string systemCallOf(pid_t process) {
+  std::string path = "/proc/" + std::to_string(process) + "/syscall";
+  int descriptor = open(path.c_str(), O_RDONLY);
+  if (descriptor < 0) return "";
+  char text[256];
+  ssize_t length = read(descriptor, text, sizeof text);
+  close(descriptor);
+  return length > 0 ? std::string(text, static_cast<size_t>(length)) : "";
+}
+
+bool waitUntilToolReads(TerminalSession* session) {
+  pid_t tool = session->job > 0 ? session->job : session->child;
+  const std::string readingStandardInput = std::to_string(SYS_read) + " 0x0 ";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMilliseconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int waiting = 0;
+    if (systemCallOf(tool).rfind(readingStandardInput, 0) == 0 &&
+        ioctl(session->slave, FIONREAD, &waiting) == 0 && waiting == 0) {
+      return true;
+    }
+    if (!stillRunning(session)) return false;
+    readScreen(session, 2);
+  }
+  return false;
+}
+
 bool stillRunning(TerminalSession* session) {
   if (session->ended) return false;
   int status = 0;
@@ -141,7 +206,7 @@ const ToolRun& waitForEnd(TerminalSession* session) {
   while (stillRunning(session) && std::chrono::steady_clock::now() < deadline) readScreen(session, 50);
   while (readScreen(session, 50)) {
   }
-  session->result.output = session->screen;
+  session->result.output = session->piping ? session->piped : session->screen;
   return session->result;
 }
 
@@ -159,8 +224,8 @@ void closeTerminal(TerminalSession* session) {
     waitpid(session->child, &status, 0);
     noteEnd(session, status);
   }
-  if (session->slave >= 0) close(session->slave);
-  if (session->master >= 0) close(session->master);
-  session->slave = -1;
-  session->master = -1;
+  for (int* descriptor : {&session->slave, &session->master, &session->output, &session->foundPipe}) {
+    if (*descriptor >= 0) close(*descriptor);
+    *descriptor = -1;
+  }
 }

@@ -17,6 +17,12 @@ struct TerminalSession {
   int master = -1;
   int slave = -1;      // kept open, so the settings outlive the tool
   std::string screen;  // every byte the terminal has shown so far
+  bool piping = false;  // standard output is a pipe
+  int output = -1;     // that pipe, until its end
+  std::string piped;   // every byte it has given so far
+  int foundPipe = -1;  // where the child tells the settings it left
+  bool foundRead = false;
+  struct termios found = {};
   bool ended = false;
   ToolRun result;
 };
@@ -31,6 +37,9 @@ struct TerminalStart {
   // session that waits for it. Only then does a stop really stop it; a stop
   // of the session's leader itself is dropped, as nobody could continue it.
   bool asJob = false;
+  // Standard output to a pipe rather than the terminal; standard input and
+  // error stay on it.
+  bool outputToPipe = false;
 };
 
 // Starts the tool in directory on a new terminal with LANG set to locale
@@ -50,14 +59,23 @@ size_t waitForScreen(TerminalSession* session, const std::string& text, size_t f
 // Types the bytes as they are, all at once.
 void typeKeys(TerminalSession* session, const std::string& keys);
 
+// Waits until the tool waits for standard input and every key typed so far
+// is read (a few seconds at most); false when it does not come to that.
+bool waitUntilToolReads(TerminalSession* session);
+
 bool stillRunning(TerminalSession* session);
 
 // Waits for the tool to end, reading the screen meanwhile; result holds its
-// status or signal and the whole screen.
+// status or signal and the whole screen, or all of standard output when
+// that is a pipe.
 const ToolRun& waitForEnd(TerminalSession* session);
 
 // The terminal's current settings.
 struct termios terminalSettings(const TerminalSession& session);
+
+// The terminal's settings as the tool found them: after prepare, before the
+// tool ran.
+const struct termios& settingsFound(TerminalSession* session);
 
 // Kills a tool still running and closes the terminal.
 void closeTerminal(TerminalSession* session);

@@ -28,7 +28,12 @@ void sayOwnText(const OwnText& text, const char* format, ...) {
       consoleWrite(number, length, false);
     } else if (*p == 's') {
       const char* value = va_arg(arguments, const char*);
-      consoleWrite(value, strlen(value), false);
+      size_t length = strlen(value);
+      // The copy command ends in a line feed of its own: that is the
+      // message's line end, not a byte of a name to be shown safely.
+      size_t shown = length > 0 && value[length - 1] == '\n' ? length - 1 : length;
+      consoleWrite(value, shown, false);
+      if (shown < length) consoleWrite("\n", 1, true);
     } else if (*p == '%') {
       consoleWrite("%", 1, true);
     }
