@@ -4,29 +4,38 @@
 
 #include <errno.h>
 #include <limits.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "platform/posix_internal.h"
+#include "platform/terminal_safe_name.h"
 
 namespace {
+
+constexpr int kStandardError = 2;
 
 char failedName[PATH_MAX];
 int failedError = 0;
 
-void putText(const char* text) { posixWriteAll(2, text, strlen(text)); }
+bool putBytes(const char* bytes, size_t length) { return posixWriteAll(kStandardError, bytes, length); }
+
+void putText(const char* text) { putBytes(text, strlen(text)); }
 
 }  // namespace
 
 void posixNoteFailure(const char* name, int error) {
   failedError = error;
-  snprintf(failedName, sizeof failedName, "%s", name);
+  posixCopyText(failedName, sizeof failedName, name);
 }
 
-void posixSayFailure() {
+void posixSayFailure(bool terminal, bool utf8Terminal) {
   if (failedError == 0) return;
   putText("ray2mml: ");
-  putText(failedName);
+  // The name's control bytes would work on a terminal instead of showing.
+  if (terminal) {
+    putTerminalSafeName(failedName, strlen(failedName), utf8Terminal, putBytes);
+  } else {
+    putText(failedName);
+  }
   putText(": ");
   putText(strerror(failedError));
   // Somebody who typed an option finds out what the tool takes instead.

@@ -74,8 +74,9 @@ void posixRemoveTemporaryFiles();
 // (the converter refused the file on its own).
 void posixNoteFailure(const char* name, int error);
 // Writes "ray2mml: NAME: reason" to standard error for the last failure
-// noted, if the system gave a reason.
-void posixSayFailure();
+// noted, if the system gave a reason; on a terminal the name is shown
+// safely.
+void posixSayFailure(bool terminal, bool utf8Terminal);
 
 // What the terminal and the console do for the signal home;
 // async-signal-safe. A terminal that the tool has taken gets its own

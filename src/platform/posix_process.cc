@@ -38,6 +38,7 @@ void platformExit(int status) { _exit(closeStreamsForExit(status, sayWhyStandard
 
 void platformExitAfterFailure(int status) {
   int ending = closeStreamsForExit(status, sayWhyStandardOutputFailed);
-  posixSayFailure();
+  bool terminal = isatty(2) != 0;
+  posixSayFailure(terminal, terminal && posixTerminalSpeaksUtf8());
   _exit(ending);
 }

@@ -25,13 +25,13 @@ void platformExit(int status) {
   std::exit(status);
 }
 
-// The reason goes to standard error, which the page shows beside the
-// terminal.
+// The reason goes to standard error, which the page shows as text beside
+// the terminal.
 void platformExitAfterFailure(int status) {
   consoleEndKeys();
   consoleFlush();
   outputDiscard();
-  posixSayFailure();
+  posixSayFailure(false, false);
   std::exit(status);
 }
 

@@ -7,12 +7,17 @@
 
 #include "platform/platform.h"
 #include "platform/process_exit.h"
+#include "platform/terminal_safe_name.h"
 #include "platform/win32_internal.h"
 
 namespace {
 
 // Nobody reads standard output now; standard error is all that is left.
-void putError(const char* text) { win32WriteAll(GetStdHandle(STD_ERROR_HANDLE), text, strlen(text)); }
+bool putErrorBytes(const char* bytes, size_t length) {
+  return win32WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes, length);
+}
+
+void putError(const char* text) { putErrorBytes(text, strlen(text)); }
 
 void sayWhyStandardOutputFailed() {
   char reason[256];
@@ -32,7 +37,13 @@ void sayFailure() {
   char reason[256];
   win32ErrorText(failedError, reason, sizeof reason);
   putError("ray2mml: ");
-  putError(failedName);
+  // A console would act on a control byte of the name instead of showing it.
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
+    putTerminalSafeName(failedName, strlen(failedName), false, putErrorBytes);
+  } else {
+    putError(failedName);
+  }
   putError(": ");
   putError(reason);
   // Somebody who typed an option finds out what the tool takes instead.

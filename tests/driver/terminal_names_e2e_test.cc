@@ -59,6 +59,29 @@ TEST(NamesOnATerminal, ControlCharactersShowAsQuestionMarks) {
   }
 }
 
+// The line on standard error that says why a file failed names it too.
+TEST(NamesOnATerminal, AFailedFileIsNamedSafelyOnStandardError) {
+  if (toolIsWindows()) GTEST_SKIP() << "names with control bytes are POSIX's";
+  for (const NameCase& c : kNames) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory temporary;
+    TerminalSession session;
+    ASSERT_TRUE(startOnTerminal(&session, {"ray2mml", c.base + ".asc"}, temporary.path, c.locale));
+    const ToolRun& run = waitForEnd(&session);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("ray2mml: " + c.shown + ".asc: No such file or directory\r\n"), std::string::npos)
+        << run.output;
+    if (c.shown != c.base) {
+      EXPECT_EQ(run.output.find(c.base), std::string::npos);
+    }
+    closeTerminal(&session);
+  }
+  // Through a pipe, the name's own bytes.
+  TemporaryDirectory temporary;
+  ToolRun run = runTool({"ray2mml", kNames[0].base + ".asc"}, "", temporary.path);
+  EXPECT_EQ(run.errors, "ray2mml: " + kNames[0].base + ".asc: No such file or directory\n");
+}
+
 TEST(NamesThroughAPipe, KeepTheirBytes) {
   if (toolIsWindows()) GTEST_SKIP() << "names with control bytes are POSIX's";
   for (const NameCase& c : kNames) {
