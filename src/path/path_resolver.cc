@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "path/shift_jis_bytes.h"
+#include "platform/shift_jis_bytes.h"
 
 // ============================== The buffers ================================
 

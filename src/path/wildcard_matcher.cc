@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "path/path_limits.h"
-#include "path/shift_jis_bytes.h"
+#include "platform/shift_jis_bytes.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/posix_internal.h"
+#include "platform/shift_jis_bytes.h"
 
 namespace {
 
@@ -35,15 +36,13 @@ bool isControl(unsigned char byte) { return byte < kFirstPrintable || byte == kD
 
 bool isUtf8Trail(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-bool isShiftJisLead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 // The bytes of the character that begins at text[0], of at most left.
 int characterLength(const unsigned char* text, int left, bool utf8) {
   int length = 1;
   if (utf8) {
     int wanted = text[0] >= 0xF0 ? 4 : text[0] >= 0xE0 ? 3 : text[0] >= 0xC0 ? 2 : 1;
     while (length < wanted && length < left && isUtf8Trail(text[length])) ++length;
-  } else if (isShiftJisLead(text[0]) && left >= 2) {
+  } else if (isShiftJisLeadByte(text[0]) && left >= 2) {
     length = 2;
   }
   return length;

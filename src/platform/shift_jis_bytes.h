@@ -1,6 +1,6 @@
-// The one thing the path code knows of Shift_JIS: which bytes begin a
-// double-byte character. The byte after such a lead byte is its second
-// half, whatever its value, even 5Ch ("\").
+// Which bytes begin a Shift_JIS double-byte character, for the path code
+// and for the terminal's line editor alike. The byte after such a lead
+// byte is its second half, whatever its value, even 5Ch ("\").
 #pragma once
 
 inline bool isShiftJisLeadByte(unsigned char byte) {
