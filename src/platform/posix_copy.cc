@@ -18,6 +18,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
+#include "platform/same_bytes.h"
 
 namespace {
 
@@ -30,18 +31,26 @@ bool fail(char* why, size_t whySize, const char* path, const char* reason) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The song's bytes from offset on, whatever the conversion has read of it.
-ssize_t readSong(char* block, size_t size, off_t offset) {
+// The song's bytes from where songOffset stands, whatever the conversion
+// has read of it: through the descriptor the conversion opened, at offsets
+// of the copy's own.
+off_t songOffset = 0;
+
+long readSong(char* block, size_t size) {
   for (;;) {
-    ssize_t got = pread(posixInputDescriptor(), block, size, offset);
+    ssize_t got = pread(posixInputDescriptor(), block, size, songOffset);
     if (got < 0 && errno == EINTR) continue;
+    if (got > 0) songOffset += got;
     return got;
   }
 }
 
-ssize_t readSome(int descriptor, char* block, size_t size) {
+// The file already at the backup's name, while it is compared.
+int standingDescriptor = -1;
+
+long readStanding(char* block, size_t size) {
   for (;;) {
-    ssize_t got = read(descriptor, block, size);
+    ssize_t got = read(standingDescriptor, block, size);
     if (got < 0 && errno == EINTR) continue;
     return got;
   }
@@ -53,42 +62,17 @@ int holdsTheSong(int directory, const char* name, const struct stat& song) {
   int descriptor = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return -1;
   struct stat status;
-  int verdict = 1;
+  int verdict = 0;  // another size, or no longer a plain file: it differs
   if (fstat(descriptor, &status) != 0) {
     verdict = -1;
-  } else if (!S_ISREG(status.st_mode) || status.st_size != song.st_size) {
-    verdict = 0;
-  }
-  static char ours[kBlockSize];
-  static char theirs[kBlockSize];
-  for (off_t offset = 0; verdict == 1;) {
-    ssize_t got = readSong(ours, sizeof ours, offset);
-    if (got < 0) {
-      verdict = -1;
-      break;
-    }
-    // A file that still grows is read as far as the song goes, and one more
-    // byte tells whether it goes further.
-    size_t wanted = got > 0 ? static_cast<size_t>(got) : 1;
-    size_t have = 0;
-    while (have < wanted) {
-      ssize_t more = readSome(descriptor, theirs + have, wanted - have);
-      if (more <= 0) {
-        if (more < 0) verdict = -1;
-        break;
-      }
-      have += static_cast<size_t>(more);
-    }
-    if (verdict != 1) break;
-    if (got == 0) {
-      if (have != 0) verdict = 0;
-      break;
-    }
-    if (have != wanted || memcmp(ours, theirs, wanted) != 0) verdict = 0;
-    offset += got;
+  } else if (S_ISREG(status.st_mode) && status.st_size == song.st_size) {
+    songOffset = 0;
+    standingDescriptor = descriptor;
+    verdict = sameBytes(readSong, readStanding);
   }
   int error = errno;
   close(descriptor);
+  standingDescriptor = -1;
   errno = error;
   return verdict;
 }
@@ -106,15 +90,15 @@ Copy copyIntoPlace(int directory, const char* name, bool replace, const char* so
   }
   static char block[kBlockSize];
   bool copied = true;
-  for (off_t offset = 0;;) {
-    ssize_t got = readSong(block, sizeof block, offset);
+  songOffset = 0;
+  for (;;) {
+    long got = readSong(block, sizeof block);
     if (got < 0) copied = fail(why, whySize, songPath, strerror(errno));
     if (got <= 0) break;
     if (!posixWriteAll(output, block, static_cast<unsigned long>(got))) {
       copied = fail(why, whySize, backupPath, strerror(errno));
       break;
     }
-    offset += got;
   }
   if (close(output) != 0 && copied) copied = fail(why, whySize, backupPath, strerror(errno));
   Copy result = copied ? Copy::Made : Copy::Failed;

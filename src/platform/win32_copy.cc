@@ -8,9 +8,9 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/platform.h"
+#include "platform/same_bytes.h"
 #include "platform/win32_internal.h"
 
 namespace {
@@ -59,6 +59,19 @@ bool readSome(HANDLE handle, char* block, DWORD size, DWORD* got) {
   return GetLastError() == ERROR_BROKEN_PIPE;
 }
 
+// The two files while they are compared, each read as same_bytes.h reads.
+HANDLE comparedSong = INVALID_HANDLE_VALUE;
+HANDLE comparedStanding = INVALID_HANDLE_VALUE;
+
+long readFrom(HANDLE handle, char* block, size_t size) {
+  DWORD got = 0;
+  DWORD piece = size > kBlockSize ? kBlockSize : static_cast<DWORD>(size);
+  return readSome(handle, block, piece, &got) ? static_cast<long>(got) : -1;
+}
+
+long readComparedSong(char* block, size_t size) { return readFrom(comparedSong, block, size); }
+long readComparedStanding(char* block, size_t size) { return readFrom(comparedStanding, block, size); }
+
 // 1 when the file at path holds exactly the song's bytes, 0 when it holds
 // others, -1 with GetLastError() set when either cannot be read.
 int holdsTheSong(const char* path) {
@@ -71,37 +84,14 @@ int holdsTheSong(const char* path) {
     SetLastError(error);
     return -1;
   }
-  static char ours[kBlockSize];
-  static char theirs[kBlockSize];
-  int verdict = 1;
-  for (;;) {
-    DWORD got = 0;
-    if (!readSome(song, ours, sizeof ours, &got)) {
-      verdict = -1;
-      break;
-    }
-    // One byte more than the song has tells a longer file.
-    DWORD wanted = got > 0 ? got : 1;
-    DWORD have = 0;
-    while (have < wanted) {
-      DWORD more = 0;
-      if (!readSome(there, theirs + have, wanted - have, &more)) verdict = -1;
-      if (verdict < 0 || more == 0) break;
-      have += more;
-    }
-    if (verdict < 0) break;
-    if (got == 0) {
-      if (have != 0) verdict = 0;
-      break;
-    }
-    if (have != wanted || memcmp(ours, theirs, wanted) != 0) {
-      verdict = 0;
-      break;
-    }
-  }
+  comparedSong = song;
+  comparedStanding = there;
+  int verdict = sameBytes(readComparedSong, readComparedStanding);
   DWORD error = GetLastError();
   CloseHandle(there);
   CloseHandle(song);
+  comparedSong = INVALID_HANDLE_VALUE;
+  comparedStanding = INVALID_HANDLE_VALUE;
   SetLastError(error);
   return verdict;
 }
