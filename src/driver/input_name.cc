@@ -57,11 +57,12 @@ int16_t resolveArgument(char** arguments) {
 void checkInputName() {
   // The extension is what follows the last dot, as the system reads the
   // name: "My.Song.ray" is backed up, "song.v2.asc" is not refused.
-  if (matchWildcard("*.mml", extensionPart(inputName)) == 0) {
+  const char* extension = extensionPart(inputName);
+  if (matchWildcard("*.mml", extension) == 0) {
     say("拡張子がmmlなので念のため処理を中断しますね\n");
     platformExit(2);
   }
-  if (matchWildcard("*.ray", extensionPart(inputName)) != 0) return;
+  if (matchWildcard("*.ray", extension) != 0) return;
 
   static char copyCommand[kCopyCommandSize];  // too large for the stack of a small thread
   snprintf(copyCommand, sizeof copyCommand, "copy %s%s %s*.asc\n", inputDir, inputName, inputDir);

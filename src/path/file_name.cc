@@ -16,10 +16,7 @@ size_t lastDot(const char* name, size_t length) {
   return length;
 }
 
-char extension[kMaxNameLength + 1];
-
-}  // namespace
-
+// The length of the name as the system reads it.
 size_t systemNameLength(const char* name) {
   size_t length = strnlen(name, kMaxNameLength);
   if (!pathRules().dropsTrailingDots) return length;
@@ -27,6 +24,10 @@ size_t systemNameLength(const char* name) {
   while (length > 0 && (name[length - 1] == '.' || name[length - 1] == ' ')) --length;
   return length;
 }
+
+char extension[kMaxNameLength + 1];
+
+}  // namespace
 
 size_t baseNameLength(const char* name) { return lastDot(name, systemNameLength(name)); }
 

@@ -6,9 +6,6 @@
 
 #include <cstddef>
 
-// The length of the name as the system reads it.
-size_t systemNameLength(const char* name);
-
 // The length of the name's base: everything before the last dot of the
 // name as the system reads it, or all of it when it has no dot. The MML
 // file and the ".asc" copy are both named by it.

@@ -18,19 +18,25 @@
 // would be made unreadable.
 void platformStart() { umask(022); }
 
-void platformExit(int status) {
+namespace {
+
+void closeStreams() {
   consoleEndKeys();
   consoleFlush();  // the page's terminal takes every byte
   outputDiscard();
+}
+
+}  // namespace
+
+void platformExit(int status) {
+  closeStreams();
   std::exit(status);
 }
 
 // The reason goes to standard error, which the page shows as text beside
 // the terminal.
 void platformExitAfterFailure(int status) {
-  consoleEndKeys();
-  consoleFlush();
-  outputDiscard();
+  closeStreams();
   posixSayFailure(false, false);
   std::exit(status);
 }
