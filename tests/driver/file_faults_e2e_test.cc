@@ -126,12 +126,6 @@ std::string mountSmallFileSystem(const std::string& point) {
   return "";
 }
 
-mode_t modeOf(const std::string& path) {
-  struct stat status = {};
-  lstat(path.c_str(), &status);
-  return status.st_mode;
-}
-
 // ============================================================ The cases
 
 struct Case {

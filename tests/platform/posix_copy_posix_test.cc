@@ -41,17 +41,6 @@ Copied copy(const std::string& source, const std::string& destination, const std
   return {ok, why};
 }
 
-mode_t permissionsOf(const std::string& path) {
-  struct stat status = {};
-  stat(path.c_str(), &status);
-  return status.st_mode & 07777;
-}
-
-bool isPlainFile(const std::string& path) {
-  struct stat status = {};
-  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 }  // namespace
 
 TEST(PosixCopy, WhatStandsAtTheBackupsNameDecides) {
@@ -104,7 +93,7 @@ TEST(PosixCopy, WhatStandsAtTheBackupsNameDecides) {
     EXPECT_EQ(result.ok, c.ok);
     EXPECT_EQ(result.why, c.ok ? "" : backup + c.why);
     if (std::string(c.holding) == "song") {
-      EXPECT_TRUE(isPlainFile(backup));
+      EXPECT_TRUE(S_ISREG(modeOf(backup)));
       EXPECT_EQ(readFile(backup), kSong);
     } else if (std::string(c.holding) == "notes") {
       EXPECT_EQ(readFile(backup), notes);
@@ -123,7 +112,7 @@ TEST(PosixCopy, ANewCopyGetsThePermissionsOfANewFile) {
   Copied result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
   umask(mask);
   EXPECT_TRUE(result.ok) << result.why;
-  EXPECT_EQ(permissionsOf(directory + "/SONG.asc"), 0644u);
+  EXPECT_EQ(modeOf(directory + "/SONG.asc") & 07777, 0644u);
 }
 
 TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {

@@ -22,12 +22,6 @@ namespace {
 
 const std::string kText = "P:T125 V100 @3;\r\nP:C D E ;";
 
-mode_t modeOf(const std::string& path) {
-  struct stat status = {};
-  lstat(path.c_str(), &status);
-  return status.st_mode;
-}
-
 // A child that waits to read from a FIFO, as a reader that opened it would:
 // blocked in open() until a writer comes.
 pid_t waitingReader(const std::string& fifo) {

@@ -19,6 +19,11 @@ using Names = std::set<std::string>;
 // system's side defines it (test_support_posix.cc, test_support_win32.cc).
 Names namesIn(const std::string& directory);
 
+// The mode of what stands at path, links not followed (st_mode: its kind
+// and permissions), or 0 when nothing does. POSIX only
+// (test_support_posix.cc).
+unsigned modeOf(const std::string& path);
+
 // For as long as it lives, files this process writes may hold at most bytes
 // bytes, and a write beyond fails with EFBIG instead of raising SIGXFSZ: a
 // full disk, for root as well. POSIX only (test_support_posix.cc).

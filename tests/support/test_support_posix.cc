@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,12 @@ Names namesIn(const std::string& directory) {
   }
   closedir(listing);
   return names;
+}
+
+unsigned modeOf(const std::string& path) {
+  struct stat status = {};
+  if (lstat(path.c_str(), &status) != 0) return 0;
+  return status.st_mode;
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {
