@@ -111,6 +111,13 @@ int openInPlace() {
 
 bool cannotMakeFilesThere(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// An output refused before it was begun: nothing of it stays open.
+bool refuseOutput(int error) {
+  posixCloseDirectory(outputDirectory);
+  outputDirectory = AT_FDCWD;
+  return failOutput(error);
+}
+
 }  // namespace
 
 bool outputCreate(const char* name) {
@@ -121,15 +128,13 @@ bool outputCreate(const char* name) {
   const char* leaf = name;
   outputDirectory = posixOpenDirectoryOf(name, &leaf);
   if (outputDirectory == -1) return failOutput(errno);
-  if (!posixCopyText(outputName, sizeof outputName, leaf)) {
-    return failOutput(ENAMETOOLONG);
-  }
+  if (!posixCopyText(outputName, sizeof outputName, leaf)) return refuseOutput(ENAMETOOLONG);
 
   mode_t olderMode = 0;
   Standing standing = whatStands(outputDirectory, outputName, &olderMode);
-  if (standing == Standing::Other) return failOutput(errno);  // a FIFO, a device, a directory
+  if (standing == Standing::Other) return refuseOutput(errno);  // a FIFO, a device, a directory
   if (standing == Standing::PlainFile && faccessat(outputDirectory, outputName, W_OK, 0) != 0) {
-    return failOutput(errno);  // read-only: the user keeps it
+    return refuseOutput(errno);  // read-only: the user keeps it
   }
 
   outputDescriptor = posixCreateTemporary(kMmlTemporary, outputDirectory, 0666);
@@ -137,7 +142,7 @@ bool outputCreate(const char* name) {
     outputInPlace = true;
     outputDescriptor = openInPlace();
   }
-  if (outputDescriptor < 0) return failOutput(errno);
+  if (outputDescriptor < 0) return refuseOutput(errno);
   // A file written over keeps its permissions, as an editor's save does;
   // a new one has what the umask and a default ACL give it.
   if (!outputInPlace && standing == Standing::PlainFile) fchmod(outputDescriptor, olderMode);
