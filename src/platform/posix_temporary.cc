@@ -39,9 +39,8 @@ unsigned long namesMade = 0;
 void makeName(char* name) {
   struct timespec now = {};
   clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long seed = static_cast<unsigned long>(getpid()) * 2654435761ul;
-  seed ^= static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(now.tv_sec) << 20);
-  makeTemporaryName(name, seed + ++namesMade * 40503ul);
+  unsigned long ticks = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(now.tv_sec) << 20);
+  makeTemporaryName(name, static_cast<unsigned long>(getpid()), ticks, ++namesMade);
 }
 
 // Where a file system cannot make a second name for a file (vfat, some

@@ -13,7 +13,9 @@ static_assert(kPrefixLength + 6 == kTemporaryNameLength, "six letters follow the
 
 }  // namespace
 
-void makeTemporaryName(char* name, unsigned long seed) {
+void makeTemporaryName(char* name, unsigned long process, unsigned long clock, unsigned long count) {
+  // Spread so that neighbouring processes and counts give unlike names.
+  unsigned long seed = (process * 2654435761ul ^ clock) + count * 40503ul;
   memcpy(name, kPrefix, kPrefixLength);
   for (size_t at = kPrefixLength; at < kTemporaryNameLength; ++at) {
     name[at] = kLetters[seed % kLetterCount];

@@ -8,7 +8,8 @@
 
 constexpr size_t kTemporaryNameLength = 15;
 
-// Writes a name made from seed, and the zero, into name
-// (kTemporaryNameLength + 1 bytes). Each side makes its seed unique enough
-// (its process, its clock, a count) and tries again on a name that exists.
-void makeTemporaryName(char* name, unsigned long seed);
+// Writes a name, and the zero, into name (kTemporaryNameLength + 1 bytes),
+// made from what tells this try from every other: the process, a clock of
+// the system's, and a count of the names this process has made. The side
+// tries again, with a higher count, on a name that exists.
+void makeTemporaryName(char* name, unsigned long process, unsigned long clock, unsigned long count);

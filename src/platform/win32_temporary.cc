@@ -71,8 +71,7 @@ HANDLE win32CreateTemporary(int slot, const char* destination) {
   }
   for (int tries = 0; tries < kTries; ++tries) {
     char made[kTemporaryNameLength + 1];
-    unsigned long seed = GetCurrentProcessId() * 2654435761ul ^ GetTickCount();
-    makeTemporaryName(made, seed + ++namesMade * 40503ul);
+    makeTemporaryName(made, GetCurrentProcessId(), GetTickCount(), ++namesMade);
     for (size_t i = 0; i <= kTemporaryNameLength; ++i) name[i] = static_cast<wchar_t>(made[i]);
     HANDLE handle = CreateFileW(file.path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
