@@ -46,9 +46,11 @@ TEST(CommandLine, UsageUnlessExactlyOneArgument) {
 // The system's reason follows on standard error, naming the argument.
 TEST(CommandLine, MissingOrUnreadableInputSaysWhy) {
   const int kNobody = 65534;
-  bool asNobody = geteuid() == 0 && !toolIsWindows();  // root reads any file
-  std::string base = asNobody ? baseEnterableBy(kNobody) : systemTemporaryDirectory();
-  if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
+  // Root reads any file: the unreadable song is tried as an ordinary user,
+  // who must reach the folder and the tool.
+  bool lockedAsNobody = geteuid() == 0 && !toolIsWindows();
+  std::string base = lockedAsNobody ? baseEnterableBy(kNobody) : systemTemporaryDirectory();
+  if (base.empty()) base = systemTemporaryDirectory();
   TemporaryDirectory temporary(base);
   const std::string& directory = temporary.path;
   chmod(directory.c_str(), 0755);
@@ -68,17 +70,25 @@ TEST(CommandLine, MissingOrUnreadableInputSaysWhy) {
       {longName, strerror(ENAMETOOLONG)},
       {"LOCKED.ASC", strerror(EACCES)},
   };
-  if (asNobody) runToolAsUser(kNobody);
+  bool lockedUntried = false;
   for (const Case& c : cases) {
-    if (c.argument == "LOCKED.ASC" && toolIsWindows()) continue;  // wine, run as root, reads it
+    bool locked = c.argument == "LOCKED.ASC";
+    if (locked && toolIsWindows()) continue;  // wine, run as root, reads it
+    if (locked && lockedAsNobody) runToolAsUser(kNobody);
     ToolRun run = runTool({"ray2mml", c.argument}, "", directory);
+    runToolAsUser(-1);
+    // 125 to 127: the child could not become that user, enter the folder or run the tool.
+    if (locked && lockedAsNobody && run.status >= 125) {
+      lockedUntried = true;
+      continue;
+    }
     EXPECT_EQ(run.status, 2) << c.argument;
     EXPECT_EQ(run.output, shiftJis("ファイルが無いみたい(;_;)\n")) << c.argument;
     if (!toolIsWindows()) {
       EXPECT_EQ(run.errors, "ray2mml: " + c.argument + ": " + c.reason + "\n");
     }
   }
-  runToolAsUser(-1);
+  if (lockedUntried) GTEST_SKIP() << "the unreadable song could not be tried as an ordinary user";
 }
 
 TEST(CommandLine, InputWithoutTheSignature) {
