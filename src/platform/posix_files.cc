@@ -296,10 +296,16 @@ bool writeInPlace() {
   off_t newLength = static_cast<off_t>(heldNewLength);
   if (!reserveRoom(outputDescriptor, newLength)) return goBack();
   if (!writeAllAt(outputDescriptor, heldNew, heldNewLength)) return goBack();
-  if (ftruncate(outputDescriptor, newLength) != 0) return goBack();
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  olderBytesAtStake = 0;
-  return true;
+  // Once cut, the file is the new one: what lay beyond the held bytes is
+  // gone, and putting them back would make a mix. A signal meanwhile waits.
+  sigset_t before;
+  posixBlockCaughtSignals(&before);
+  bool cut = ftruncate(outputDescriptor, newLength) == 0;
+  int error = errno;
+  if (cut) olderBytesAtStake = 0;
+  posixUnblockSignals(&before);
+  errno = error;
+  return cut || goBack();
 }
 
 }  // namespace
