@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -480,3 +481,48 @@ TEST_P(FileFaults, NothingTheUserHasIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileFaults, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
+
+// The MML file's temporary file, looked at all the while it stands: never
+// open to more users than the older file it replaces, whatever the umask.
+// The tool waits before it sets the file's mode, so that the mode it was
+// made with shows.
+TEST(FileFaultsWatched, ATemporaryFileIsNeverWiderThanTheFileItReplaces) {
+  if (toolIsWindows()) GTEST_SKIP() << "permissions and strace are POSIX's";
+  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const std::vector<std::string> slowModes = {"strace", "-o", "/dev/null", "-e", "trace=fchmod",
+                                              "-e", "inject=fchmod:delay_enter=300000:delay_exit=300000"};
+  struct Case {
+    mode_t older;
+    mode_t mask;
+  } cases[] = {{0600, 022}, {0640, 077}, {0604, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.older << " under " << c.mask);
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
+    writeFile(directory + "/SONG.ASC", kSong);
+    writeFile(directory + "/SONG.mml", olderMml());
+    ASSERT_EQ(chmod((directory + "/SONG.mml").c_str(), c.older), 0);
+    std::atomic<bool> ended(false);
+    std::vector<unsigned> seen;
+    std::thread watcher([&] {
+      while (!ended) {
+        for (const std::string& name : namesIn(directory)) {
+          if (!startsWith(name, ".ray2mml-")) continue;
+          unsigned mode = modeOf(directory + "/" + name);
+          if (mode != 0) seen.push_back(mode & 07777);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    mode_t mask = umask(c.mask);
+    StartedTool started = startTool({"ray2mml", "SONG.ASC"}, kAccept, directory, slowModes);
+    umask(mask);
+    ToolRun run = finishTool(&started, kLimitMilliseconds);
+    ended = true;
+    watcher.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(seen.empty()) << "the temporary file never showed";
+    for (unsigned mode : seen) EXPECT_EQ(mode & ~static_cast<unsigned>(c.older), 0u) << std::oct << mode;
+    EXPECT_EQ(modeOf(directory + "/SONG.mml") & 07777, c.older);
+  }
+}
