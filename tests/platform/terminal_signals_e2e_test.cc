@@ -185,6 +185,43 @@ TEST_F(DialogueOnATerminal, ABackgroundJobThatIsKilledEndsAtOnceAndLeavesTheTerm
   }
 }
 
+// ray2mml SONG.ASC & and then fg: the terminal is taken once the tool is
+// in the foreground, with the settings it has then (the shell's line
+// editor had its own while the tool started), and given those back.
+TEST_F(DialogueOnATerminal, ABackgroundJobTakesTheTerminalOnceInTheForeground) {
+  TerminalStart inBackground;
+  inBackground.asJob = true;
+  inBackground.inBackground = true;
+  inBackground.shellTakesTerminalOnStop = true;
+  inBackground.prepare = [] {
+    struct termios settings = {};
+    tcgetattr(0, &settings);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    tcsetattr(0, TCSANOW, &settings);
+  };
+  start("C", inBackground);
+  ASSERT_NE(expectScreen(onShiftJisTerminal(kReport48 + kYes)), std::string::npos);
+  pid_t tool = toolProcess(&session);
+  ASSERT_GT(tool, 0);
+  ASSERT_TRUE(eventually([&] { return processState(tool) == 'T'; })) << processState(tool);
+  expectSameSettings(settingsFound(&session), terminalSettings(session));
+  // fg: the shell puts the terminal's own settings back first.
+  struct termios own = settingsFound(&session);
+  own.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(session.slave, TCSANOW, &own), 0);
+
+  size_t stopped = session.screen.size();
+  bringToForeground(&session);
+  ASSERT_NE(expectScreen(onShiftJisTerminal(kYes), stopped), std::string::npos);
+  expectToolReads();
+  expectRawForKeys(terminalSettings(session));
+  typeKeys(&session, "\r");
+  const ToolRun& run = waitForEnd(&session);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(pathExists(directory + "/SONG.mml"));
+  expectSameSettings(own, terminalSettings(session));
+}
+
 TEST_F(DialogueOnATerminal, AStopLendsTheTerminalBackAndTheChoiceIsShownAgain) {
   struct Case {
     const char* what;

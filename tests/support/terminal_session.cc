@@ -62,20 +62,36 @@ void noteEnd(TerminalSession* session, int status) {
 // own, made the terminal's foreground before the tool runs (unless it runs
 // in the background), and a wait for its end, which the shell then passes
 // on as its own.
+volatile sig_atomic_t foregroundAsked = 0;
+
+void askForeground(int) { foregroundAsked = 1; }
+
 [[noreturn]] void runAsJob(const std::vector<std::string>& arguments, const TerminalStart& start) {
   signal(SIGTTOU, SIG_IGN);  // a background group may take the terminal so
+  // SIGUSR1 from the test is fg: the wait below is cut short for it.
+  struct sigaction fg = {};
+  fg.sa_handler = askForeground;
+  sigaction(SIGUSR1, &fg, nullptr);
   pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
     if (!start.inBackground) tcsetpgrp(0, getpid());
     signal(SIGTTOU, SIG_DFL);
+    signal(SIGUSR1, SIG_DFL);
     execTool(arguments);
   }
   setpgid(job, job);
   int status = 0;
   for (;;) {
     pid_t got = waitpid(job, &status, start.shellTakesTerminalOnStop ? WUNTRACED : 0);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      if (foregroundAsked) {
+        foregroundAsked = 0;
+        tcsetpgrp(0, job);
+        kill(-job, SIGCONT);
+      }
+      continue;
+    }
     if (got == job && WIFSTOPPED(status)) {
       tcsetpgrp(0, getpgrp());
       continue;
@@ -218,6 +234,8 @@ bool waitUntilToolReads(TerminalSession* session) {
   }
   return false;
 }
+
+void bringToForeground(TerminalSession* session) { kill(session->child, SIGUSR1); }
 
 bool stillRunning(TerminalSession* session) {
   if (session->ended) return false;

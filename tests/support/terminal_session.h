@@ -72,6 +72,10 @@ void typeKeys(TerminalSession* session, const std::string& keys);
 // is read (a few seconds at most); false when it does not come to that.
 bool waitUntilToolReads(TerminalSession* session);
 
+// With asJob: what fg does in a shell. The job's parent makes it the
+// terminal's foreground and continues it.
+void bringToForeground(TerminalSession* session);
+
 bool stillRunning(TerminalSession* session);
 
 // Waits for the tool to end, reading the screen meanwhile; result holds its
