@@ -114,6 +114,19 @@ struct termios shellsOwnSettings(const struct termios& found) {
   return settings;
 }
 
+// What kill %1 does to a job out of the foreground, while the shell's line
+// editor has its own settings on the terminal: the signal, then SIGCONT.
+// The tool ends by the signal at once and leaves those settings alone.
+void expectKillToEndTheJob(TerminalSession* session, pid_t tool, int signalNumber) {
+  struct termios shells = shellsOwnSettings(settingsFound(session));
+  ASSERT_EQ(tcsetattr(session->slave, TCSANOW, &shells), 0);
+  kill(tool, signalNumber);
+  kill(tool, SIGCONT);
+  const ToolRun& run = waitForEnd(session);
+  EXPECT_EQ(run.signal, signalNumber) << "status " << run.status << ", state " << processState(tool);
+  expectSameSettings(shells, terminalSettings(*session));
+}
+
 // A kill %1 of a stopped job: SIGTERM, then SIGCONT, with the terminal the
 // shell's. The tool ends by the signal at once, and leaves the shell's
 // settings alone, whether it lent the terminal back at the stop (SIGTSTP)
@@ -148,14 +161,7 @@ TEST_F(DialogueOnATerminal, AStoppedJobThatIsKilledEndsByTheSignal) {
     kill(tool, c.stop);
     ASSERT_TRUE(eventually([&] { return processState(tool) == 'T'; })) << processState(tool);
     ASSERT_TRUE(eventually([&] { return foregroundGroup(session) == session.child; }));
-    struct termios shells = shellsOwnSettings(settingsFound(&session));
-    ASSERT_EQ(tcsetattr(session.slave, TCSANOW, &shells), 0);
-
-    kill(tool, SIGTERM);
-    kill(tool, SIGCONT);
-    const ToolRun& run = waitForEnd(&session);
-    EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ", state " << processState(tool);
-    expectSameSettings(shells, terminalSettings(session));
+    expectKillToEndTheJob(&session, tool, SIGTERM);
     EXPECT_FALSE(pathExists(directory + "/SONG.mml"));
   }
 }
@@ -174,14 +180,7 @@ TEST_F(DialogueOnATerminal, ABackgroundJobThatIsKilledEndsAtOnceAndLeavesTheTerm
     pid_t tool = toolProcess(&session);
     ASSERT_GT(tool, 0);
     ASSERT_TRUE(eventually([&] { return processState(tool) == 'T'; })) << processState(tool);
-    struct termios foreground = shellsOwnSettings(settingsFound(&session));
-    ASSERT_EQ(tcsetattr(session.slave, TCSANOW, &foreground), 0);
-
-    kill(tool, signalNumber);
-    kill(tool, SIGCONT);
-    const ToolRun& run = waitForEnd(&session);
-    EXPECT_EQ(run.signal, signalNumber) << "status " << run.status << ", state " << processState(tool);
-    expectSameSettings(foreground, terminalSettings(session));
+    expectKillToEndTheJob(&session, tool, signalNumber);
   }
 }
 
