@@ -182,9 +182,7 @@ bool outputCreate(const char* name) {
     if (outputDescriptor >= 0 && isTheSong(outputDescriptor)) {
       close(outputDescriptor);
       outputDescriptor = -1;
-      posixCloseDirectory(outputDirectory);
-      outputDirectory = AT_FDCWD;
-      outputFailed = true;
+      refuseOutput(0);
       posixNoteRefusal(outputPath, "is the song itself");
       return false;
     }

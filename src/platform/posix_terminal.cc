@@ -42,7 +42,7 @@ volatile sig_atomic_t ownSettingsUnsure = 0;
 // made over already by the terminal's own settings. A terminal that turns
 // CR into LF (ICRNL) has made each Return among them a line feed.
 volatile sig_atomic_t bytesTypedAhead = 0;
-bool typedReturnBecameLineFeed = false;
+volatile sig_atomic_t typedReturnBecameLineFeed = 0;  // a handler may derive it again
 
 void countBytesTypedAhead() {
   int waiting = 0;
@@ -76,7 +76,7 @@ struct termios settingsFor(TerminalUse use) {
 bool inForeground() { return posixInForegroundOf(kStandardInput); }
 
 void deriveFromOwnSettings() {
-  typedReturnBecameLineFeed = (ownSettings.c_iflag & ICRNL) != 0 && (ownSettings.c_iflag & IGNCR) == 0;
+  typedReturnBecameLineFeed = (ownSettings.c_iflag & ICRNL) != 0 && (ownSettings.c_iflag & IGNCR) == 0 ? 1 : 0;
   takenSettings = settingsFor(takenFor);
 }
 
