@@ -203,6 +203,7 @@ TEST_F(DialogueOnATerminal, ABackgroundJobTakesTheTerminalOnceInTheForeground) {
   pid_t tool = toolProcess(&session);
   ASSERT_GT(tool, 0);
   ASSERT_TRUE(eventually([&] { return processState(tool) == 'T'; })) << processState(tool);
+  ASSERT_TRUE(eventually([&] { return foregroundGroup(session) == session.child; }));
   expectSameSettings(settingsFound(&session), terminalSettings(session));
   // fg: the shell puts the terminal's own settings back first.
   struct termios own = settingsFound(&session);

@@ -68,7 +68,7 @@ void askForeground(int) { foregroundAsked = 1; }
 
 [[noreturn]] void runAsJob(const std::vector<std::string>& arguments, const TerminalStart& start) {
   signal(SIGTTOU, SIG_IGN);  // a background group may take the terminal so
-  // SIGUSR1 from the test is fg: the wait below is cut short for it.
+  // SIGUSR1 from the test is fg.
   struct sigaction fg = {};
   fg.sa_handler = askForeground;
   sigaction(SIGUSR1, &fg, nullptr);
@@ -82,14 +82,17 @@ void askForeground(int) { foregroundAsked = 1; }
   }
   setpgid(job, job);
   int status = 0;
+  // Looked at every millisecond, so that an fg asked for at any moment is
+  // seen.
   for (;;) {
-    pid_t got = waitpid(job, &status, start.shellTakesTerminalOnStop ? WUNTRACED : 0);
-    if (got < 0 && errno == EINTR) {
-      if (foregroundAsked) {
-        foregroundAsked = 0;
-        tcsetpgrp(0, job);
-        kill(-job, SIGCONT);
-      }
+    if (foregroundAsked) {
+      foregroundAsked = 0;
+      tcsetpgrp(0, job);
+      kill(-job, SIGCONT);
+    }
+    pid_t got = waitpid(job, &status, WNOHANG | (start.shellTakesTerminalOnStop ? WUNTRACED : 0));
+    if (got == 0 || (got < 0 && errno == EINTR)) {
+      usleep(1000);
       continue;
     }
     if (got == job && WIFSTOPPED(status)) {
