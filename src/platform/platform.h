@@ -43,6 +43,12 @@
 // place.
 void platformStart();
 
+// The argument list as the converter reads it, the program's own name
+// first: given as it is where the system hands over bytes; on Windows taken
+// again from the system's UTF-16 and carried in UTF-8, so that any name
+// Windows can hold arrives whole, whatever the code page.
+char** platformArguments(int* count, char** given);
+
 // Gives the terminal back its own settings, flushes standard output, drops
 // an output file that was begun but not finished, and ends the process. A
 // status of 0 becomes 2 when standard output could not be written: nobody
@@ -147,12 +153,15 @@ struct PathRules {
                             // final separator included
   bool dropsTrailingDots;   // a file name's trailing dots and blanks are dropped when
                             // the file is opened
+  bool utf8Names;           // names are carried in UTF-8 and counted as UTF-16 counts
+                            // them: a character of four bytes is two, any other one
 };
 const PathRules& pathRules();
 
 // Room for the longest directory any system takes, in either of the two
-// forms the resolver writes, with the zero.
-constexpr size_t kPathBufferSize = 4096 + 4;
+// forms the resolver writes, with the zero: Windows takes 32767 UTF-16
+// units, each at most three bytes of UTF-8.
+constexpr size_t kPathBufferSize = 3 * 32767 + 4;
 
 // ============================== Directory services =========================
 
