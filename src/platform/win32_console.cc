@@ -9,7 +9,9 @@
 // (win32PutShiftJis), whatever the code page. A console gets UTF-16, so
 // that the texts show whatever its code page: the own texts from their
 // UTF-8 form, the names as typed, their control characters shown as "?"
-// (terminal_safe_name.h).
+// (terminal_safe_name.h). Bytes that are no UTF-8 are taken as the
+// Shift_JIS of the converter's home system: a pipe gets them as they are,
+// a console shows them through code page 932.
 //
 // Parts: standard output as bytes, standard output to a console, shared with
 // the other files, the seam.
@@ -81,6 +83,25 @@ bool putWideValue(const char* bytes, size_t length) {
   return true;
 }
 
+// Converts in pieces that never split a character; a byte that is no
+// character of the code page shows as the replacement character.
+bool putShiftJisValue(const char* bytes, size_t length) {
+  size_t at = 0;
+  while (at < length) {
+    size_t piece = 0;
+    while (at + piece < length && piece < 256) {
+      bool pair = IsDBCSLeadByteEx(kShiftJisCodePage, static_cast<unsigned char>(bytes[at + piece]));
+      piece += pair && at + piece + 1 < length ? 2 : 1;
+    }
+    wchar_t wide[512];
+    int units = MultiByteToWideChar(kShiftJisCodePage, 0, bytes + at, static_cast<int>(piece), wide,
+                                    sizeof wide / sizeof wide[0]);
+    for (int i = 0; i < units; ++i) putWide(wide + i, 1);
+    at += piece;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ============================== Shared with the other files ================
@@ -97,11 +118,12 @@ void win32NoteStandardOutput() {
 bool consoleTakesUtf8() { return outputIsConsole; }
 
 void consoleWrite(const char* bytes, size_t length, bool ownText) {
+  bool utf8 = ownText || win32IsUtf8(bytes, length);
   if (outputIsConsole && ownText) {
     win32PutWideOf(bytes, length, putWide);
   } else if (outputIsConsole) {
-    putTerminalSafeName(bytes, length, true, putWideValue);
-  } else if (ownText) {
+    putTerminalSafeName(bytes, length, utf8, utf8 ? putWideValue : putShiftJisValue);
+  } else if (ownText || !utf8) {
     putBytes(bytes, length);
   } else {
     win32PutShiftJis(bytes, length, putBytes);

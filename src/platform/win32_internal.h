@@ -21,6 +21,8 @@ constexpr size_t kWin32PathUnits = 32768;
 // both ways as the three bytes UTF-8 would give it.
 bool win32TextOf(const wchar_t* wide, size_t units, char* out, size_t size);
 bool win32WideOf(const char* text, size_t length, wchar_t* out, size_t size);
+// True when the bytes are such UTF-8 throughout.
+bool win32IsUtf8(const char* text, size_t length);
 // The same, a character at a time, for the console.
 void win32PutWideOf(const char* text, size_t length, void (*put)(const wchar_t* units, size_t count));
 

@@ -114,6 +114,18 @@ size_t encodeOne(uint32_t code, char* bytes) {
 
 // ============================== Whole texts ================================
 
+bool win32IsUtf8(const char* text, size_t length) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (size_t at = 0; at < length;) {
+    uint32_t code;
+    size_t size = decodeOne(bytes + at, length - at, &code);
+    // U+FFFD stands for a byte that begins nothing, unless it is written out.
+    if (code == kReplacement && size != 3) return false;
+    at += size;
+  }
+  return true;
+}
+
 bool win32TextOf(const wchar_t* wide, size_t units, char* out, size_t size) {
   size_t used = 0;
   for (size_t at = 0; at < units;) {
