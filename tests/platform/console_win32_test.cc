@@ -121,6 +121,23 @@ TEST_F(Win32Console, AValuesControlCharactersShowAsQuestionMarks) {
   EXPECT_EQ(screenAt(start, 7), L"a?[2J?ソ");
 }
 
+// Names come in UTF-8, with whatever characters Windows holds; a console
+// shows them as typed, whatever its code page.
+TEST_F(Win32Console, ANameShowsAsTyped) {
+  UINT original = GetConsoleOutputCP();
+  for (UINT codePage : {437u, 932u, 65001u}) {
+    SCOPED_TRACE(codePage);
+    if (!SetConsoleOutputCP(codePage)) continue;
+    COORD start = cursor();
+    const char* name = "\xf0\x9f\x8e\xb5\xf0\xa0\xae\xb7\xed\x95\x9c caf\xc3\xa9\x1b.RAY";  // 🎵𠮷한 café, ESC
+    consoleWrite(name, strlen(name), false);
+    consoleWrite("\n", 1, true);
+    ASSERT_TRUE(consoleFlush());
+    EXPECT_EQ(screenAt(start, 15), L"\U0001F3B5\U00020BB7\uD55C caf\u00E9?.RAY");
+  }
+  SetConsoleOutputCP(original);
+}
+
 TEST_F(Win32Console, KeysOfAChoiceArriveRawAsTheHomeSystemGaveThem) {
   DWORD before = 0;
   ASSERT_TRUE(GetConsoleMode(input(), &before));

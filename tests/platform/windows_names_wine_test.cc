@@ -177,6 +177,7 @@ TEST(WindowsNames, AnyNameWindowsHoldsConvertsUnderEveryCodePage) {
       {"", "朝の歌", ".RAY", "", "朝の歌"},
       {"My Songs é", "🎵 夜の歌", ".RAY", "My Songs ?", "? 夜の歌"},
   };
+  ASSERT_TRUE(pathExists(std::string(RAY2MML_LOCALES) + "/ja_JP.UTF-8/LC_CTYPE"));  // else wine stays at 1252
   for (CodePage page : {CodePage::Western1252, CodePage::Japanese932, CodePage::Utf8}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string("code page ") + nameOf(page) + ", " + c.folder + "/" + c.base + c.extension);
@@ -275,7 +276,9 @@ TEST(WindowsNames, StandardErrorTellsTheWholeName) {
     std::string start = "ray2mml: " + c.name + ": ";
     EXPECT_EQ(run.errors.substr(0, start.size()), start) << run.errors;
     ASSERT_GT(run.errors.size(), start.size() + 2);
-    if (!c.reason.empty()) EXPECT_EQ(run.errors.substr(start.size()), c.reason + "\r\n");
+    if (!c.reason.empty()) {
+      EXPECT_EQ(run.errors.substr(start.size()), c.reason + "\r\n");
+    }
     EXPECT_EQ(run.errors.substr(run.errors.size() - 2), "\r\n");
   }
 }
