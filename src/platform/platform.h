@@ -11,8 +11,8 @@
 //                  which share posix_internal.h.
 //   Windows        win32_process.cc, win32_console.cc, win32_console_input.cc,
 //                  win32_files.cc, win32_directory.cc, win32_copy.cc,
-//                  win32_temporary.cc and win32_write.cc, which share
-//                  win32_internal.h.
+//                  win32_temporary.cc, win32_write.cc, win32_wide.cc and
+//                  win32_own_console.cc, which share win32_internal.h.
 //   The page       web_process.cc and web_console.cc, its own process and
 //                  terminal, with the POSIX side's posix_files.cc,
 //                  posix_directory.cc, posix_copy.cc, posix_temporary.cc,
