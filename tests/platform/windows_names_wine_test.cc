@@ -71,17 +71,6 @@ std::string utf8Exe() {
   return exe;
 }
 
-std::string utf8Hex(const std::string& text) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex = "u";
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
 // ray2mml.exe with these arguments, typed in UTF-8, as a user of that code
 // page would start it.
 ToolRun runUnder(CodePage page, const std::vector<std::string>& arguments, const std::string& keys,
@@ -103,7 +92,7 @@ ToolRun runUnder(CodePage page, const std::vector<std::string>& arguments, const
     setenv("LOCPATH", RAY2MML_LOCALES, 1);
     std::string exe = page == CodePage::Utf8 ? utf8Exe() : RAY2MML_WINDOWS_TOOL;
     std::vector<std::string> words = {RAY2MML_WINE_RUN, RAY2MML_WINE_PREFIX, RAY2MML_WINDOWS_LAUNCHER, dosPath(exe)};
-    for (const std::string& argument : arguments) words.push_back(utf8Hex(argument));
+    for (const std::string& argument : arguments) words.push_back(launcherArgument('u', argument));
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);

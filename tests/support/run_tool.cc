@@ -30,16 +30,7 @@ std::string dosPathOn(const char* drive, const std::string& path) {
 constexpr Tool kToolUnderTest = Tool::Windows;
 
 // The launcher takes every argument as "x" and the hex digits of its bytes.
-std::string asHex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex = "x";
-  for (char c : bytes) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
+std::string asHex(const std::string& bytes) { return launcherArgument('x', bytes); }
 
 // ray2mml.exe through the launcher under wine, which gives it exactly these
 // arguments, its name among them.
@@ -227,6 +218,17 @@ ToolRun finishTool(StartedTool* tool, int milliseconds) {
   }
   noteStatus(status, &run);
   return run;
+}
+
+std::string launcherArgument(char form, const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex(1, form);
+  for (char c : bytes) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
 }
 
 void execWindowsToolHere(const std::vector<std::string>& arguments) { execWindowsTool(arguments); }

@@ -48,6 +48,10 @@ ToolRun finishTool(StartedTool* tool, int milliseconds);
 // under wine with these arguments.
 [[noreturn]] void execWindowsToolHere(const std::vector<std::string>& arguments);
 
+// An argument as the Windows launcher takes it: form 'x' for bytes in
+// Shift_JIS, 'u' for UTF-8, then the hex digits of the bytes.
+std::string launcherArgument(char form, const std::string& bytes);
+
 // True when ray2mml.exe is under test. What only POSIX has (pseudo-terminals,
 // symbolic links, /dev/full, permissions, names that hold a backslash) is
 // not tested then.
