@@ -75,7 +75,9 @@ bool consoleTakesUtf8();
 // as CR LF). ownText marks the converter's own texts, already in the form
 // that consoleTakesUtf8() asked for; values put into a message (names, paths,
 // numbers) pass as their own bytes, except that a terminal is shown their
-// control characters as "?" (terminal_safe_name.h).
+// control characters as "?" (terminal_safe_name.h). On Windows, where names
+// are UTF-8, a console shows them as typed and a pipe gets them in
+// Shift_JIS (win32_console.cc).
 void consoleWrite(const char* bytes, size_t length, bool ownText);
 
 // Puts everything written so far on the screen; false when it failed.
