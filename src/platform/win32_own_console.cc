@@ -19,8 +19,10 @@ bool isConsole(DWORD which) {
 }
 
 // Under wine a program started from a Unix terminal is alone on the console
-// that wine makes of that terminal, which stays open after it ends.
-bool consoleIsWinesTerminal() {
+// that wine makes of that terminal, which stays open after it ends. A
+// console window of wine's own cannot be told apart from that, so under
+// wine the tool never waits.
+bool runsUnderWine() {
   HMODULE system = GetModuleHandleW(L"ntdll.dll");
   return system != nullptr && GetProcAddress(system, "wine_get_version") != nullptr;
 }
@@ -52,7 +54,7 @@ bool win32ConsoleIsOwn(ConsoleProcessLister list) {
 
 void win32WaitIfConsoleIsOwn() {
   if (!isConsole(STD_OUTPUT_HANDLE) || !isConsole(STD_INPUT_HANDLE)) return;
-  if (!win32ConsoleIsOwn(GetConsoleProcessList) || consoleIsWinesTerminal()) return;
+  if (!win32ConsoleIsOwn(GetConsoleProcessList) || runsUnderWine()) return;
   DWORD written = 0;
   WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), kPressAnyKey, sizeof kPressAnyKey / sizeof kPressAnyKey[0] - 1,
                 &written, nullptr);
