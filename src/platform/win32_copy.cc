@@ -39,8 +39,6 @@ bool sameFile(HANDLE a, HANDLE b) {
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-// Whether path leads to the song itself, links followed; opened for no
-// access at all, which neither reads nor writes.
 wchar_t widePath[kWin32PathUnits];
 
 // The file at path, opened with the access given, or INVALID_HANDLE_VALUE
@@ -50,6 +48,8 @@ HANDLE openExisting(const char* path, DWORD access) {
   return CreateFileW(widePath, access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Whether path leads to the song itself, links followed; opened for no
+// access at all, which neither reads nor writes.
 bool leadsToTheSong(const char* path) {
   HANDLE handle = openExisting(path, 0);
   if (handle == INVALID_HANDLE_VALUE) return false;
