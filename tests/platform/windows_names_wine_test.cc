@@ -10,9 +10,7 @@
 // from a manifest beside a copy of the exe.
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -43,12 +41,6 @@ const char* nameOf(CodePage page) {
   return "";
 }
 
-std::string dosPath(const std::string& path) {
-  std::string dos = "Z:";
-  for (char c : path) dos += c == '/' ? '\\' : c;
-  return dos;
-}
-
 // A copy of the exe whose manifest asks for UTF-8 as its ANSI code page.
 std::string utf8Exe() {
   static TemporaryDirectory folder;
@@ -75,45 +67,9 @@ std::string utf8Exe() {
 // page would start it.
 ToolRun runUnder(CodePage page, const std::vector<std::string>& arguments, const std::string& keys,
                  const std::string& directory) {
-  int input[2], output[2], errors[2];
-  if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0) abort();
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(input[0], 0);
-    dup2(output[1], 1);
-    dup2(errors[1], 2);
-    for (int descriptor : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) close(descriptor);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    unsetenv("LANGUAGE");
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
-    unsetenv("LC_MESSAGES");
-    setenv("LANG", page == CodePage::Japanese932 ? "ja_JP.UTF-8" : "C.UTF-8", 1);
-    setenv("LOCPATH", RAY2MML_LOCALES, 1);
-    std::string exe = page == CodePage::Utf8 ? utf8Exe() : RAY2MML_WINDOWS_TOOL;
-    std::vector<std::string> words = {RAY2MML_WINE_RUN, RAY2MML_WINE_PREFIX, RAY2MML_WINDOWS_LAUNCHER, dosPath(exe)};
-    for (const std::string& argument : arguments) words.push_back(launcherArgument('u', argument));
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    alarm(60);
-    execv(RAY2MML_WINE_RUN, argv.data());
-    _exit(127);
-  }
-  close(input[0]);
-  close(output[1]);
-  close(errors[1]);
-  if (!keys.empty() && write(input[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) abort();
-  close(input[1]);
-  ToolRun run;
-  run.output = drain(output[0]);
-  run.errors = drain(errors[0]);
-  close(output[0]);
-  close(errors[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  WindowsSetting setting = {page == CodePage::Utf8 ? utf8Exe() : RAY2MML_WINDOWS_TOOL,
+                            page == CodePage::Japanese932 ? "ja_JP.UTF-8" : "C.UTF-8", RAY2MML_LOCALES};
+  return runWindowsToolUnder(setting, arguments, keys, directory);
 }
 
 // ============================== Files of a run =============================
@@ -194,7 +150,7 @@ TEST(WindowsNames, AnyNameWindowsHoldsConvertsUnderEveryCodePage) {
       EXPECT_EQ(windows.errors, "");
       // The song's report, the copy's line and the MML's name, as the POSIX
       // build gives them but for the drive and the names' characters.
-      std::string expected = replaceAll(posix.output, "C:" + dosPath(directory).substr(2), dosPath(directory));
+      std::string expected = replaceAll(posix.output, "C:" + toolDosPath(directory).substr(2), toolDosPath(directory));
       if (*c.folder != '\0') expected = replaceAll(expected, c.folder, shiftJis(c.shownFolder));
       expected = replaceAll(expected, c.base, shiftJis(c.shownBase));
       EXPECT_EQ(windows.output, expected);
@@ -217,8 +173,8 @@ TEST(WindowsNames, AnyNameWindowsHoldsConvertsUnderEveryCodePage) {
 // length characters long; the path they make.
 std::string deepFolder(const std::string& directory, size_t length) {
   std::string folder = directory;
-  while (dosPath(folder).size() < length) {
-    size_t left = length - dosPath(folder).size() - 1;
+  while (toolDosPath(folder).size() < length) {
+    size_t left = length - toolDosPath(folder).size() - 1;
     folder += "/" + std::string(left > 100 ? 100 : left, 'd');
     mkdir(folder.c_str(), 0777);
   }
@@ -231,9 +187,9 @@ TEST(WindowsNames, ASongPastMaxPathIsConvertedAndBackedUp) {
   const std::string base(66, 'n');  // with ".RAY", a name of 70 characters
   std::string folder = deepFolder(directory, 268 - 1 - base.size() - 4);
   std::string song = folder + "/" + base + ".RAY";
-  ASSERT_EQ(dosPath(song).size(), 268u);
+  ASSERT_EQ(toolDosPath(song).size(), 268u);
   writeFile(song, kSong);
-  ToolRun run = runUnder(CodePage::Western1252, {"ray2mml", dosPath(song)}, "\r", directory);
+  ToolRun run = runUnder(CodePage::Western1252, {"ray2mml", toolDosPath(song)}, "\r", directory);
   EXPECT_EQ(run.status, 0) << run.output << run.errors;
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(readFile(folder + "/" + base + ".asc"), kSong);
