@@ -95,9 +95,14 @@ using ConsoleProcessLister = DWORD(WINAPI*)(LPDWORD processes, DWORD room);
 // Explorer started it: that console closes with the tool.
 bool win32ConsoleIsOwn(ConsoleProcessLister list);
 
-// On a console of its own, says so on a line of its own and waits for one
-// key, so that the user can read what was said before the window closes.
-// Anywhere else it does nothing.
+// Says on a line of its own that a key closes the console, and waits for
+// one key typed after that line; a key that only changes others does not
+// count.
+void win32SayAndWaitForAKey();
+
+// On a console of its own, standard input and output on it, says so and
+// waits (win32SayAndWaitForAKey), so that the user can read what was said
+// before the window closes. Anywhere else it does nothing.
 void win32WaitIfConsoleIsOwn();
 
 // True for a key that only changes others (Shift, Ctrl, Alt, the locks).

@@ -52,11 +52,15 @@ bool win32ConsoleIsOwn(ConsoleProcessLister list) {
   return list(processes, 2) == 1;
 }
 
-void win32WaitIfConsoleIsOwn() {
-  if (!isConsole(STD_OUTPUT_HANDLE) || !isConsole(STD_INPUT_HANDLE)) return;
-  if (!win32ConsoleIsOwn(GetConsoleProcessList) || runsUnderWine()) return;
+void win32SayAndWaitForAKey() {
   DWORD written = 0;
   WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), kPressAnyKey, sizeof kPressAnyKey / sizeof kPressAnyKey[0] - 1,
                 &written, nullptr);
   waitForAKey(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+void win32WaitIfConsoleIsOwn() {
+  if (!isConsole(STD_OUTPUT_HANDLE) || !isConsole(STD_INPUT_HANDLE)) return;
+  if (!win32ConsoleIsOwn(GetConsoleProcessList) || runsUnderWine()) return;
+  win32SayAndWaitForAKey();
 }
