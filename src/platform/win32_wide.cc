@@ -119,8 +119,10 @@ bool win32IsUtf8(const char* text, size_t length) {
   for (size_t at = 0; at < length;) {
     uint32_t code;
     size_t size = decodeOne(bytes + at, length - at, &code);
-    // U+FFFD stands for a byte that begins nothing, unless it is written out.
-    if (code == kReplacement && size != 3) return false;
+    // U+FFFD stands for bytes that make no character, unless it is written
+    // out itself (EF BF BD).
+    bool written = size == 3 && bytes[at] == 0xEF && bytes[at + 1] == 0xBF && bytes[at + 2] == 0xBD;
+    if (code == kReplacement && !written) return false;
     at += size;
   }
   return true;
