@@ -19,7 +19,8 @@
 namespace {
 
 HANDLE inputHandle = INVALID_HANDLE_VALUE;
-char inputPath[MAX_PATH + 1];  // for the reason of a failed read
+char inputPath[kPathBufferSize];  // for the reason of a failed read
+wchar_t widePath[kWin32PathUnits];
 
 }  // namespace
 
@@ -32,8 +33,11 @@ bool inputOpen(const char* path) {
   }
   // A directory cannot be opened this way, so it is no song, as on the
   // converter's home system.
-  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (win32FullPath(path, widePath, kWin32PathUnits)) {
+    handle = CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     win32NoteFailure(path, GetLastError());
     return false;
@@ -63,7 +67,7 @@ namespace {
 HANDLE outputHandle = INVALID_HANDLE_VALUE;
 bool outputFailed = false;
 bool outputInPlace = false;  // no temporary file: the older file is written
-char outputPath[MAX_PATH + 1];
+char outputPath[kPathBufferSize];
 
 bool failOutput(DWORD error) {
   outputFailed = true;
@@ -82,10 +86,11 @@ bool outputCreate(const char* name) {
   // Looked at before anything is opened: a link is replaced, never written
   // through; a directory is refused, and so is a read-only file, which the
   // user keeps.
-  DWORD attributes = GetFileAttributesA(name);
+  if (!win32FullPath(name, widePath, kWin32PathUnits)) return failOutput(GetLastError());
+  DWORD attributes = GetFileAttributesW(widePath);
   bool plainFile = false;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return failOutput(0);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return failOutput(kIsADirectory);
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return failOutput(ERROR_ACCESS_DENIED);
     plainFile = true;
   }
@@ -93,7 +98,7 @@ bool outputCreate(const char* name) {
   if (outputHandle == INVALID_HANDLE_VALUE && plainFile && GetLastError() == ERROR_ACCESS_DENIED) {
     // A folder that takes no new file, with a writable file of the name.
     outputInPlace = true;
-    outputHandle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+    outputHandle = CreateFileW(widePath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (outputHandle == INVALID_HANDLE_VALUE) return failOutput(GetLastError());
