@@ -26,6 +26,7 @@ namespace {
 
 HANDLE inputHandle = INVALID_HANDLE_VALUE;
 const char* inputPath = "";  // for the reason of a failed read
+wchar_t widePath[kWin32PathUnits];
 
 }  // namespace
 
@@ -38,8 +39,11 @@ bool inputOpen(const char* path) {
   }
   // A directory cannot be opened this way, so it is no song, as on the
   // converter's home system.
-  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (win32FullPath(path, widePath, kWin32PathUnits)) {
+    handle = CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     win32NoteFailure(path, GetLastError());
     return false;
@@ -86,12 +90,7 @@ bool writeInPlace();
 // A hard link to the song, say: written in place, it would be the song
 // overwritten by its own MML.
 bool isTheSong(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION output;
-  BY_HANDLE_FILE_INFORMATION song;
-  return win32InputHandle() != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &output) &&
-         GetFileInformationByHandle(win32InputHandle(), &song) &&
-         output.dwVolumeSerialNumber == song.dwVolumeSerialNumber && output.nFileIndexHigh == song.nFileIndexHigh &&
-         output.nFileIndexLow == song.nFileIndexLow;
+  return win32InputHandle() != INVALID_HANDLE_VALUE && win32SameFile(handle, win32InputHandle());
 }
 
 }  // namespace
@@ -105,21 +104,21 @@ bool outputCreate(const char* name) {
   // Looked at before anything is opened: a link is replaced, never written
   // through; a directory is refused, and so is a read-only file, which the
   // user keeps.
-  DWORD attributes = GetFileAttributesA(name);
+  if (!win32FullPath(name, widePath, kWin32PathUnits)) return failOutput(GetLastError());
+  DWORD attributes = GetFileAttributesW(widePath);
   bool plainFile = false;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return failOutput(0);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return failOutput(kIsADirectory);
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return failOutput(ERROR_ACCESS_DENIED);
     plainFile = true;
   }
   outputHandle = win32CreateTemporary(kMmlTemporary, name);
   if (outputHandle == INVALID_HANDLE_VALUE && plainFile && GetLastError() == ERROR_ACCESS_DENIED) {
-    // A folder that takes no new file, with a writable file of the name.
     // A folder that takes no new file, with a writable file of the name:
     // read as well, for the older bytes that may have to go back.
     outputInPlace = true;
     heldNewLength = 0;
-    outputHandle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    outputHandle = CreateFileW(widePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (outputHandle != INVALID_HANDLE_VALUE && isTheSong(outputHandle)) {
       CloseHandle(outputHandle);
