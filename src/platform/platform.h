@@ -111,7 +111,8 @@ int consoleReadLine(char* buffer, int size);
 // ============================== Input file =================================
 
 // Opens the song for reading; false when it cannot be opened. A directory,
-// or on Windows a device, is no song.
+// or on Windows a device, is no song. The path is kept, not copied, for the
+// reason of a failure: it lives until the exit.
 bool inputOpen(const char* path);
 
 // Raw bytes of the song: the count read, 0 at its end, -1 on a read error.
@@ -125,10 +126,19 @@ long inputRead(unsigned char* buffer, size_t size);
 // outputCreate refuses (false), before anything is opened for writing, an
 // existing file of that name that is not a plain file (a FIFO, a device, a
 // directory) or that the user may not write; a symbolic link there is
-// replaced, never written through. Where the directory takes no new file
-// but a writable file of that name stands, that file is written in place,
-// emptied at once. It never waits.
+// replaced, never written through. A file replaced keeps its permission
+// bits, and its new bytes are never open to more users than its old ones
+// were. Where the directory takes no new file but a writable file of that
+// name stands, that file is written in place at outputFinish, and it ends
+// as the whole new file or as its older bytes, whatever fails and
+// whatever signal the tool catches; when it is the very file opened as the
+// song, it is refused: "is the song itself". It never waits. The name is
+// kept, not copied, for the reason of a failure: it lives until the exit.
 bool outputCreate(const char* name);
+
+// The most an output takes: a file written in place is held whole until
+// outputFinish. The longest MML file fits.
+constexpr size_t kMaxOutputBytes = 16 * 1024;
 
 // Raw bytes to the output file; false on a write error.
 bool outputWrite(const char* bytes, size_t length);

@@ -29,16 +29,6 @@ bool failWithSystemReason(char* why, size_t whySize, const char* path) {
   return fail(why, whySize, path, reason);
 }
 
-// A file is named by its volume and its index on it; two handles with the
-// same pair are the same file, whatever path led to each.
-bool sameFile(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION first;
-  BY_HANDLE_FILE_INFORMATION second;
-  if (!GetFileInformationByHandle(a, &first) || !GetFileInformationByHandle(b, &second)) return false;
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
-}
-
 wchar_t widePath[kWin32PathUnits];
 
 // The file at path, opened with the access given, or INVALID_HANDLE_VALUE
@@ -53,7 +43,7 @@ HANDLE openExisting(const char* path, DWORD access) {
 bool leadsToTheSong(const char* path) {
   HANDLE handle = openExisting(path, 0);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  bool same = sameFile(handle, win32InputHandle());
+  bool same = win32SameFile(handle, win32InputHandle());
   CloseHandle(handle);
   return same;
 }
@@ -171,9 +161,19 @@ bool copyFile(const char* source, const char* destination, char* why, size_t why
   // of the very file that is being converted.
   HANDLE named = openExisting(source, 0);
   if (named == INVALID_HANDLE_VALUE) return failWithSystemReason(why, whySize, source);
-  bool same = sameFile(named, win32InputHandle());
+  bool same = win32SameFile(named, win32InputHandle());
   CloseHandle(named);
   if (!same) return fail(why, whySize, source, "not the file being converted");
   if (win32NamesDevice(destination)) return fail(why, whySize, destination, "not a plain file");
   return backUp(source, destination, why, whySize);
+}
+
+// A file is named by its volume and its index on it; two handles with the
+// same pair are the same file, whatever path led to each.
+bool win32SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  if (!GetFileInformationByHandle(a, &first) || !GetFileInformationByHandle(b, &second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }

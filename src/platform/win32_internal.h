@@ -60,6 +60,10 @@ void win32NoteStandardInput();
 // The handle of the song that inputOpen opened, or INVALID_HANDLE_VALUE.
 HANDLE win32InputHandle();
 
+// True when both handles are on the same file, by its volume and index
+// (win32_copy.cc).
+bool win32SameFile(HANDLE a, HANDLE b);
+
 // True when the system takes the path for a device (CON, AUX, PRN, NUL,
 // COM1, LPT1, ... with whatever extension), which is neither a song nor a
 // file to write.
@@ -78,12 +82,21 @@ HANDLE win32CreateTemporary(int slot, const char* destination);
 // file or never; false with GetLastError() set, the file still held.
 bool win32PutTemporaryInPlace(int slot, const char* destination, bool replace);
 void win32RemoveTemporary(int slot);
+// Between these two, a Ctrl+C, a Ctrl+Break or a closed console waits to
+// end the process: for a file written in place, which is whole again at
+// the second.
+void win32HoldOffControlEvents();
+void win32LetControlEventsIn();
 
 // ============================== Failures (win32_process.cc) ================
 
 // The song or the output file failed, as the system said with error; 0
-// forgets an earlier one (the converter refused the file on its own).
+// forgets an earlier one (the converter refused the file on its own). The
+// name is kept, not copied, and shown whole: it must live until the exit.
 void win32NoteFailure(const char* name, DWORD error);
+// The converter refused the file for a reason of its own, which the line
+// gives in place of the system's.
+void win32NoteRefusal(const char* name, const char* reason);
 
 // ============================== A console of its own (win32_own_console.cc)
 

@@ -83,13 +83,18 @@ void sayWhyStandardOutputFailed() {
 
 // The last failure of the song or the output file, for the line that ends
 // a run after it: the whole name, however long.
-char failedName[kPathBufferSize];
+const char* failedName = "";
 DWORD failedError = 0;
+const char* failedReason = nullptr;  // the converter's own, or the system's
 
 void sayFailure() {
-  if (failedError == 0) return;
+  if (failedError == 0 && failedReason == nullptr) return;
   char reason[1024];
-  win32ErrorText(failedError, reason, sizeof reason);
+  if (failedReason != nullptr) {
+    snprintf(reason, sizeof reason, "%s", failedReason);
+  } else {
+    win32ErrorText(failedError, reason, sizeof reason);
+  }
   putError("ray2mml: ");
   // A console would act on a control character of the name instead of
   // showing it.
@@ -153,7 +158,14 @@ void platformExitAfterFailure(int status) {
 
 void win32NoteFailure(const char* name, DWORD error) {
   failedError = error;
-  snprintf(failedName, sizeof failedName, "%s", name);
+  failedReason = nullptr;
+  failedName = name;
+}
+
+void win32NoteRefusal(const char* name, const char* reason) {
+  failedError = 0;
+  failedReason = reason;
+  failedName = name;
 }
 
 void win32ErrorText(DWORD error, char* text, size_t size) {

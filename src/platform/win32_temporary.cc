@@ -34,7 +34,12 @@ wchar_t destinationPath[kWidePathSize];
 unsigned long namesMade = 0;
 bool handlerInstalled = false;
 
+// Held by the converter's thread while a file written in place is not
+// whole; the handler's thread waits for it.
+SRWLOCK wholeFiles = SRWLOCK_INIT;
+
 BOOL WINAPI removeOnControlEvent(DWORD) {
+  AcquireSRWLockExclusive(&wholeFiles);
   for (HeldFile& file : heldFiles) {
     if (InterlockedExchange(&file.held, 0) != 0) DeleteFileW(file.path);
   }
@@ -74,6 +79,9 @@ bool win32PutTemporaryInPlace(int slot, const char* destination, bool replace) {
   InterlockedExchange(&file.held, 0);
   return true;
 }
+
+void win32HoldOffControlEvents() { AcquireSRWLockExclusive(&wholeFiles); }
+void win32LetControlEventsIn() { ReleaseSRWLockExclusive(&wholeFiles); }
 
 void win32RemoveTemporary(int slot) {
   HeldFile& file = heldFiles[slot];
