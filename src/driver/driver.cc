@@ -10,7 +10,7 @@
 #include "platform/text/say.h"
 #include "platform/platform.h"
 #include "platform/text/text_input.h"
-#include "platform/text/text_output.h"
+#include "mml/text_output.h"
 #include "ray/event_table.h"
 #include "ray/ray_reader.h"
 

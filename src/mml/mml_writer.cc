@@ -12,7 +12,7 @@
 #include "platform/text/say.h"
 #include "platform/text/decimal_text.h"
 #include "platform/platform.h"
-#include "platform/text/text_output.h"
+#include "mml/text_output.h"
 #include "ray/event_table.h"
 #include "ray/word16.h"
 

@@ -1,4 +1,4 @@
-#include "platform/text/text_output.h"
+#include "mml/text_output.h"
 
 #include "platform/platform.h"
 
