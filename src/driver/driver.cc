@@ -5,6 +5,7 @@
 #include "driver/command_line.h"
 #include "driver/input_name.h"
 #include "mml/mml_writer.h"
+#include "mml/output_file.h"
 #include "mml/pitch_mapper.h"
 #include "path/path_resolver.h"
 #include "platform/text/say.h"
@@ -36,4 +37,5 @@ void resetConverterState() {
   resetPathState();
   resetTextInput();
   resetTextOutput();
+  resetOutputFile();
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "driver/backup.h"
 #include "path/file_name.h"
 #include "path/path_resolver.h"
 #include "path/wildcard_matcher.h"

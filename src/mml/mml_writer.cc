@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "mml/output_file.h"
 #include "path/file_name.h"
 #include "path/path_resolver.h"
 #include "platform/text/say.h"

@@ -1,6 +1,6 @@
 #include "mml/text_output.h"
 
-#include "platform/platform.h"
+#include "mml/output_file.h"
 
 CrLfBuffer textOutputBuffer = {{}, 0, outputWrite, false};
 

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/platform.h"
 #include "platform/posix_internal.h"
 #include "platform/terminal_safe_name.h"
 
@@ -28,11 +29,17 @@ void posixNoteFailure(const char* name, int error) {
   failedName = name;
 }
 
-void posixNoteRefusal(const char* name, const char* reason) {
+void noteFileFailure(const char* name) { posixNoteFailure(name, errno); }
+
+void noteFileTooLarge(const char* name) { posixNoteFailure(name, EFBIG); }
+
+void noteFileRefusal(const char* name, const char* reason) {
   failedError = 0;
   failedReason = reason;
   failedName = name;
 }
+
+void failureText(char* text, size_t size) { posixCopyText(text, size, strerror(errno)); }
 
 void posixSayFailure(bool terminal, bool utf8Terminal) {
   if (failedError == 0 && failedReason == nullptr) return;

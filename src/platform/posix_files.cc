@@ -1,20 +1,13 @@
-// The song and the MML file on POSIX: plain descriptors. The text-stream
-// rules (CR dropped, 1Ah at the end, LF written as CR LF) live above this.
+// The song and the files the tool makes, on POSIX: plain descriptors. The
+// text-stream rules (CR dropped, 1Ah at the end, LF written as CR LF) and
+// what the backup and the MML file decide live above this.
 //
-// The MML file is written whole or not at all: into a temporary file beside
-// it, renamed over the older file once every byte is written and closed. A
-// full disk, a kill or a power loss leaves the older file or the new one,
-// never a mix. Nothing is synced: the file can always be made again.
+// A file written in place (see mml/output_file.cc) is held by the signal
+// home too: a signal that ends the tool while the file is neither its older
+// bytes nor its new ones puts the older ones back first. Only SIGKILL or a
+// power loss in the middle can leave a mix then.
 //
-// Where the directory takes no new file, the older file is written in
-// place, and still ends as the whole new file or its older bytes, after a
-// failure or a caught signal alike: the new bytes are held until the end,
-// the older bytes they cover are held too, the room is reserved first, the
-// file is cut to its new length last, and the held older bytes go back on
-// a failure or through the signal home. Only SIGKILL or a power loss in
-// the middle can leave a mix then.
-//
-// Sections: the song, the MML file, written in place.
+// Sections: the song, what stands at a name, written in place.
 
 #include <fcntl.h>
 #include <limits.h>
@@ -23,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
@@ -65,189 +59,58 @@ long inputRead(unsigned char* buffer, size_t size) {
   }
 }
 
-// ============================== The MML file ===============================
+// ============================== What stands at a name ======================
 
 namespace {
 
-int outputDescriptor = -1;
-int outputDirectory = AT_FDCWD;
-char outputName[NAME_MAX + 1];  // within outputDirectory
-bool outputFailed = false;
-bool outputInPlace = false;     // no temporary file: the older file is written
-const char* outputPath = "";    // as the converter named it, for a failure's reason
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool failOutput(int error) {
-  outputFailed = true;
-  posixNoteFailure(outputPath, error);
-  return false;
-}
-
-// Written in place: the new bytes, held until the end; the older bytes
-// that they cover, and the older length, from the moment a byte may change
-// until the file is whole.
-char heldNew[kMaxOutputBytes];
-size_t heldNewLength = 0;
-char heldOlder[kMaxOutputBytes];
-size_t heldOlderLength = 0;
-off_t olderLength = 0;
-volatile sig_atomic_t olderBytesAtStake = 0;
-
-bool writeInPlace();
-
-// What stands at the name, looked at without opening it: a symbolic link is
-// not followed. *mode receives the permission bits of a plain file to keep;
-// never set-user-ID, set-group-ID or sticky.
-enum class Standing { Nothing, Link, PlainFile, Other };
-
-Standing whatStands(int directory, const char* name, mode_t* mode) {
-  struct stat status;
-  if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return Standing::Nothing;
-  *mode = status.st_mode & 0777;
-  if (S_ISLNK(status.st_mode)) return Standing::Link;
-  if (S_ISREG(status.st_mode)) return Standing::PlainFile;
-  errno = S_ISDIR(status.st_mode) ? EISDIR : 0;
-  return Standing::Other;
-}
-
-// The one case without a temporary file: a directory that takes no new
-// file, with a writable file of the name in it. Opened without blocking,
-// then blocking if a lease made it wait; read as well, for the older bytes
-// that may have to go back. Nothing of it changes before outputFinish.
-int openInPlace() {
-  int flags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-  int descriptor = openat(outputDirectory, outputName, flags | O_NONBLOCK);
-  if (descriptor < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
-    descriptor = openat(outputDirectory, outputName, flags);
-  }
-  if (descriptor < 0) return -1;
-  struct stat status;
-  int got = fcntl(descriptor, F_GETFL);
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || got == -1 ||
-      fcntl(descriptor, F_SETFL, got & ~O_NONBLOCK) == -1) {
-    int error = errno;
-    close(descriptor);
-    errno = error;
-    return -1;
-  }
-  return descriptor;
-}
-
-// A hard link to the song, say: written in place, it would be the song
-// overwritten by its own MML.
-bool isTheSong(int descriptor) {
-  struct stat output;
+bool isTheSong(const struct stat& status) {
   struct stat song;
-  return posixInputDescriptor() >= 0 && fstat(descriptor, &output) == 0 &&
-         fstat(posixInputDescriptor(), &song) == 0 && output.st_dev == song.st_dev && output.st_ino == song.st_ino;
-}
-
-bool cannotMakeFilesThere(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-// An output refused before it was begun: nothing of it stays open.
-bool refuseOutput(int error) {
-  posixCloseDirectory(outputDirectory);
-  outputDirectory = AT_FDCWD;
-  return failOutput(error);
+  return inputDescriptor >= 0 && fstat(inputDescriptor, &song) == 0 && sameFile(status, song);
 }
 
 }  // namespace
 
-bool outputCreate(const char* name) {
-  outputPath = name;
-  outputDescriptor = -1;
-  outputFailed = false;
-  outputInPlace = false;
-  const char* leaf = name;
-  outputDirectory = posixOpenDirectoryOf(name, &leaf);
-  if (outputDirectory == -1) return failOutput(errno);
-  if (!posixCopyText(outputName, sizeof outputName, leaf)) return refuseOutput(ENAMETOOLONG);
-
-  mode_t olderMode = 0;
-  Standing standing = whatStands(outputDirectory, outputName, &olderMode);
-  if (standing == Standing::Other) return refuseOutput(errno);  // a FIFO, a device, a directory
-  if (standing == Standing::PlainFile && faccessat(outputDirectory, outputName, W_OK, 0) != 0) {
-    return refuseOutput(errno);  // read-only: the user keeps it
+FileFacts fileAt(const char* path) {
+  FileFacts facts = {Standing::Nothing, false, 0};
+  struct stat status;
+  if (lstat(path, &status) != 0) {
+    if (errno != ENOENT) facts.standing = Standing::Unknown;
+    return facts;
   }
-
-  // A file written over keeps its permissions, as an editor's save does,
-  // and its bytes are never open to more users than it is: the temporary
-  // file is made with them, or fewer by the umask, then given them
-  // exactly. A new one has what the umask and a default ACL give it.
-  bool replacing = standing == Standing::PlainFile;
-  outputDescriptor = posixCreateTemporary(kMmlTemporary, outputDirectory, replacing ? olderMode : 0666);
-  if (outputDescriptor < 0 && replacing && cannotMakeFilesThere(errno)) {
-    outputInPlace = true;
-    outputDescriptor = openInPlace();
-    heldNewLength = 0;
-    if (outputDescriptor >= 0 && isTheSong(outputDescriptor)) {
-      close(outputDescriptor);
-      outputDescriptor = -1;
-      refuseOutput(0);
-      posixNoteRefusal(outputPath, "is the song itself");
-      return false;
-    }
+  facts.mode = status.st_mode & 0777;
+  if (S_ISLNK(status.st_mode)) {
+    facts.standing = Standing::Link;
+  } else if (S_ISREG(status.st_mode)) {
+    facts.standing = Standing::PlainFile;
+    facts.writable = faccessat(AT_FDCWD, path, W_OK, 0) == 0;
+  } else {
+    facts.standing = Standing::Other;
+    errno = S_ISDIR(status.st_mode) ? EISDIR : 0;
   }
-  if (outputDescriptor < 0) return refuseOutput(errno);
-  if (!outputInPlace && replacing) fchmod(outputDescriptor, olderMode);
-  return true;
+  return facts;
 }
 
-bool outputWrite(const char* bytes, size_t length) {
-  if (outputFailed) return false;
-  if (outputDescriptor < 0) {
-    outputFailed = true;
-    return false;
-  }
-  if (outputInPlace) {
-    if (length > sizeof heldNew - heldNewLength) return failOutput(EFBIG);
-    memcpy(heldNew + heldNewLength, bytes, length);
-    heldNewLength += length;
-    return true;
-  }
-  if (!posixWriteAll(outputDescriptor, bytes, length)) return failOutput(errno);
-  return true;
-}
-
-bool outputFinish() {
-  if (outputDescriptor < 0) return false;
-  if (outputInPlace && !outputFailed && !writeInPlace()) failOutput(errno);
-  if (close(outputDescriptor) != 0 && !outputFailed) failOutput(errno);
-  outputDescriptor = -1;
-  if (!outputInPlace) {
-    if (!outputFailed && !posixPutTemporaryInPlace(kMmlTemporary, outputName, true)) failOutput(errno);
-    if (outputFailed) posixRemoveTemporary(kMmlTemporary);
-  }
-  posixCloseDirectory(outputDirectory);
-  outputDirectory = AT_FDCWD;
-  return !outputFailed;
-}
-
-void outputDiscard() {
-  if (outputDescriptor < 0) return;
-  close(outputDescriptor);
-  outputDescriptor = -1;
-  if (!outputInPlace) posixRemoveTemporary(kMmlTemporary);
-  posixCloseDirectory(outputDirectory);
-  outputDirectory = AT_FDCWD;
+Lead whereLeads(const char* path, uint32_t* mode) {
+  struct stat status;
+  if (stat(path, &status) != 0) return Lead::Failed;
+  *mode = status.st_mode & 0777;
+  if (!S_ISREG(status.st_mode)) return Lead::NotPlain;
+  return isTheSong(status) ? Lead::TheSong : Lead::AnotherFile;
 }
 
 // ============================== Written in place ===========================
 
 namespace {
 
-bool readAllAt(int descriptor, char* bytes, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    ssize_t got = pread(descriptor, bytes + done, length - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got == 0) errno = EIO;  // shorter than it was a moment ago
-      return false;
-    }
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
+int inPlaceDescriptor = -1;
+
+// What the signal home puts back while the file is not whole.
+const char* volatile olderBytes = nullptr;
+size_t olderBytesLength = 0;
+off_t olderLength = 0;
+volatile sig_atomic_t olderBytesAtStake = 0;
 
 // Async-signal-safe: the signal home puts the older bytes back with it.
 bool writeAllAt(int descriptor, const char* bytes, size_t length) {
@@ -261,58 +124,100 @@ bool writeAllAt(int descriptor, const char* bytes, size_t length) {
   return true;
 }
 
-// The blocks the new bytes need, before any of them is written: a full
-// disk or the file size limit then fails here, with nothing changed but
-// the length, which going back restores. A file system that reserves
-// nothing lets the write find out.
-bool reserveRoom(int descriptor, off_t length) {
-  int error = posix_fallocate(descriptor, 0, length);
+}  // namespace
+
+// Opened without blocking, then blocking if a lease made it wait; read as
+// well, for the older bytes that may have to go back.
+bool inPlaceOpen(const char* name) {
+  int flags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  int descriptor = open(name, flags | O_NONBLOCK);
+  if (descriptor < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) descriptor = open(name, flags);
+  if (descriptor < 0) return false;
+  struct stat status;
+  int got = fcntl(descriptor, F_GETFL);
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || got == -1 ||
+      fcntl(descriptor, F_SETFL, got & ~O_NONBLOCK) == -1) {
+    int error = errno;
+    close(descriptor);
+    errno = error;
+    return false;
+  }
+  inPlaceDescriptor = descriptor;
+  return true;
+}
+
+bool inPlaceIsTheSong() {
+  struct stat status;
+  return fstat(inPlaceDescriptor, &status) == 0 && isTheSong(status);
+}
+
+bool inPlaceLength(uint64_t* length) {
+  struct stat status;
+  if (fstat(inPlaceDescriptor, &status) != 0) return false;
+  *length = static_cast<uint64_t>(status.st_size);
+  return true;
+}
+
+bool inPlaceRead(char* bytes, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    ssize_t got = pread(inPlaceDescriptor, bytes + done, length - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = EIO;  // shorter than it was a moment ago
+      return false;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool inPlaceWrite(const char* bytes, size_t length) { return writeAllAt(inPlaceDescriptor, bytes, length); }
+
+// A file system that reserves nothing lets the write find out.
+bool inPlaceReserve(uint64_t length) {
+  int error = posix_fallocate(inPlaceDescriptor, 0, static_cast<off_t>(length));
   if (error == 0 || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) return true;
   errno = error;
   return false;
 }
 
-// Gives the reason of the failure, after the older bytes went back.
-bool goBack() {
-  int error = errno;
-  posixPutOlderBytesBack();
-  errno = error;
-  return false;
-}
-
-bool writeInPlace() {
-  struct stat status;
-  if (fstat(outputDescriptor, &status) != 0) return false;
-  olderLength = status.st_size;
-  heldOlderLength = heldNewLength;
-  if (olderLength < static_cast<off_t>(heldOlderLength)) heldOlderLength = static_cast<size_t>(olderLength);
-  if (!readAllAt(outputDescriptor, heldOlder, heldOlderLength)) return false;
-  // What goes back is whole before the signal home may put it back.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  olderBytesAtStake = 1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  off_t newLength = static_cast<off_t>(heldNewLength);
-  if (!reserveRoom(outputDescriptor, newLength)) return goBack();
-  if (!writeAllAt(outputDescriptor, heldNew, heldNewLength)) return goBack();
-  // Once cut, the file is the new one: what lay beyond the held bytes is
-  // gone, and putting them back would make a mix. A signal meanwhile waits.
+// Once cut, the file is whole: what lay beyond the held bytes is gone, and
+// putting them back would make a mix. A signal meanwhile waits.
+bool inPlaceSetLength(uint64_t length) {
   sigset_t before;
   posixBlockCaughtSignals(&before);
-  bool cut = ftruncate(outputDescriptor, newLength) == 0;
+  bool cut = ftruncate(inPlaceDescriptor, static_cast<off_t>(length)) == 0;
   int error = errno;
   if (cut) olderBytesAtStake = 0;
   posixUnblockSignals(&before);
   errno = error;
-  return cut || goBack();
+  return cut;
 }
 
-}  // namespace
+void inPlaceGuard(const char* older, size_t length, uint64_t olderFileLength) {
+  olderBytes = older;
+  olderBytesLength = length;
+  olderLength = static_cast<off_t>(olderFileLength);
+  // What goes back is whole before the signal home may put it back.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  olderBytesAtStake = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void inPlaceUnguard() { olderBytesAtStake = 0; }
+
+bool inPlaceClose() {
+  int descriptor = inPlaceDescriptor;
+  inPlaceDescriptor = -1;
+  return descriptor < 0 || close(descriptor) == 0;
+}
 
 void posixPutOlderBytesBack() {
   if (!olderBytesAtStake) return;
   int error = errno;
-  writeAllAt(outputDescriptor, heldOlder, heldOlderLength);
-  ftruncate(outputDescriptor, olderLength);
+  writeAllAt(inPlaceDescriptor, olderBytes, olderBytesLength);
+  ftruncate(inPlaceDescriptor, olderLength);
   olderBytesAtStake = 0;
   errno = error;
 }

@@ -46,30 +46,13 @@ void posixUnblockSignals(const sigset_t* before);
 
 // ============================== Temporary files (posix_temporary.cc) =======
 
-// The directory of a path, opened to make files beside it, and the name
-// within it: AT_FDCWD for a name without directory, -1 with errno set when
-// it cannot be opened. posixCloseDirectory takes either.
-int posixOpenDirectoryOf(const char* path, const char** name);
-void posixCloseDirectory(int directory);
-
-// The slots of the tool's temporary files.
-enum TemporarySlot { kCopyTemporary, kMmlTemporary, kTemporarySlotCount };
-
-// A new temporary file in directory (a descriptor, or AT_FDCWD), created
-// with mode as open() creates a file, and held in slot for the signal home
-// from now on; its descriptor, or -1 with errno set.
-int posixCreateTemporary(int slot, int directory, mode_t mode);
-// Renames the slot's file to destination in the same directory, replacing
-// an existing file or never; false with errno set, the file still held.
-bool posixPutTemporaryInPlace(int slot, const char* destination, bool replace);
-// Removes the slot's file, if it still has one.
-void posixRemoveTemporary(int slot);
-// Removes every file still held; async-signal-safe, for the signal home.
+// The files of temporaryCreate that are still held, removed;
+// async-signal-safe, for the signal home.
 void posixRemoveTemporaryFiles();
 
-// An MML file being written in place gets its older bytes back, when the
-// writing has begun and not ended; async-signal-safe, for the signal home
-// (posix_files.cc).
+// An MML file being written in place gets its older bytes back, between
+// inPlaceGuard and the moment it is whole; async-signal-safe, for the
+// signal home (posix_files.cc).
 void posixPutOlderBytesBack();
 
 // ============================== Failures (posix_failure.cc) ================
@@ -79,9 +62,6 @@ void posixPutOlderBytesBack();
 // (the converter refused the file on its own). The name is kept, not
 // copied, and shown whole: it must live until the exit.
 void posixNoteFailure(const char* name, int error);
-// The converter refused the file for a reason of its own, which the line
-// gives in place of the system's.
-void posixNoteRefusal(const char* name, const char* reason);
 // Writes "ray2mml: NAME: reason" to standard error for the last failure
 // noted, if the system gave a reason; on a terminal the name is shown
 // safely.

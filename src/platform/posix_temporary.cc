@@ -18,6 +18,7 @@
 
 #include <cerrno>
 
+#include "platform/platform.h"
 #include "platform/posix_internal.h"
 #include "platform/temporary_name.h"
 
@@ -29,9 +30,11 @@ struct HeldFile {
   volatile sig_atomic_t held;
   int directory;  // a descriptor, or AT_FDCWD
   char name[kTemporaryNameLength + 1];
+  int descriptor;                 // open for writing, or -1
+  char destination[NAME_MAX + 1];  // within directory
 };
 
-HeldFile heldFiles[kTemporarySlotCount];
+HeldFile heldFiles[kTemporarySlotCount] = {{0, AT_FDCWD, {}, -1, {}}, {0, AT_FDCWD, {}, -1, {}}};
 unsigned long namesMade = 0;
 
 // Unique among this machine's runs in practice: the process, the clock and
@@ -60,9 +63,10 @@ bool renameWithoutReplacing(int directory, const char* from, const char* to) {
   return renameat(directory, from, directory, to) == 0;
 }
 
-}  // namespace
-
-int posixOpenDirectoryOf(const char* path, const char** name) {
+// The directory of a path, opened to make files beside it, and the name
+// within it: AT_FDCWD for a name without directory, -1 with errno set when
+// it cannot be opened.
+int openDirectoryOf(const char* path, const char** name) {
   const char* slash = strrchr(path, '/');
   if (slash == nullptr) {
     *name = path;
@@ -80,19 +84,17 @@ int posixOpenDirectoryOf(const char* path, const char** name) {
   return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-void posixCloseDirectory(int directory) {
-  if (directory >= 0) close(directory);
+void closeDirectory(HeldFile& file) {
+  if (file.directory >= 0) close(file.directory);
+  file.directory = AT_FDCWD;
 }
 
-int posixCreateTemporary(int slot, int directory, mode_t mode) {
-  posixCatchSignals();
-  HeldFile& file = heldFiles[slot];
+int createIn(HeldFile& file, mode_t mode) {
   for (int tries = 0; tries < kTries; ++tries) {
     sigset_t before;
     posixBlockCaughtSignals(&before);
     makeName(file.name);
-    file.directory = directory;
-    int descriptor = openat(directory, file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    int descriptor = openat(file.directory, file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     int error = errno;
     if (descriptor >= 0) file.held = 1;
     posixUnblockSignals(&before);
@@ -106,27 +108,70 @@ int posixCreateTemporary(int slot, int directory, mode_t mode) {
   return -1;
 }
 
-bool posixPutTemporaryInPlace(int slot, const char* destination, bool replace) {
+bool cannotMakeFilesThere(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+}  // namespace
+
+Made temporaryCreate(int slot, const char* name, uint32_t mode, bool exactMode) {
+  posixCatchSignals();
+  HeldFile& file = heldFiles[slot];
+  file.descriptor = -1;
+  const char* leaf = name;
+  file.directory = openDirectoryOf(name, &leaf);
+  if (file.directory == -1) {
+    file.directory = AT_FDCWD;
+    return Made::Failed;
+  }
+  if (!posixCopyText(file.destination, sizeof file.destination, leaf)) {
+    closeDirectory(file);
+    errno = ENAMETOOLONG;
+    return Made::Failed;
+  }
+  file.descriptor = createIn(file, static_cast<mode_t>(mode));
+  if (file.descriptor >= 0 && exactMode) fchmod(file.descriptor, static_cast<mode_t>(mode));
+  if (file.descriptor >= 0) return Made::Yes;
+  int error = errno;
+  closeDirectory(file);
+  errno = error;
+  return cannotMakeFilesThere(error) ? Made::NotHere : Made::Failed;
+}
+
+bool temporaryWrite(int slot, const char* bytes, size_t length) {
+  return posixWriteAll(heldFiles[slot].descriptor, bytes, length);
+}
+
+bool temporaryClose(int slot) {
+  HeldFile& file = heldFiles[slot];
+  int descriptor = file.descriptor;
+  file.descriptor = -1;
+  return descriptor < 0 || close(descriptor) == 0;
+}
+
+Put temporaryPutInPlace(int slot, bool replace) {
   HeldFile& file = heldFiles[slot];
   sigset_t before;
   posixBlockCaughtSignals(&before);
-  bool put = replace ? renameat(file.directory, file.name, file.directory, destination) == 0
-                     : renameWithoutReplacing(file.directory, file.name, destination);
+  bool put = replace ? renameat(file.directory, file.name, file.directory, file.destination) == 0
+                     : renameWithoutReplacing(file.directory, file.name, file.destination);
   int error = errno;
   if (put) file.held = 0;
   posixUnblockSignals(&before);
+  if (put) closeDirectory(file);
   errno = error;
-  return put;
+  if (put) return Put::Done;
+  return !replace && error == EEXIST ? Put::Taken : Put::Failed;
 }
 
-void posixRemoveTemporary(int slot) {
+void temporaryRemove(int slot) {
   HeldFile& file = heldFiles[slot];
+  int error = errno;
+  temporaryClose(slot);
   sigset_t before;
   posixBlockCaughtSignals(&before);
-  int error = errno;
   if (file.held) unlinkat(file.directory, file.name, 0);
   file.held = 0;
   posixUnblockSignals(&before);
+  closeDirectory(file);
   errno = error;
 }
 

@@ -26,7 +26,7 @@ namespace {
 void closeStreams() {
   consoleEndKeys();
   consoleFlush();  // the page's terminal takes every byte
-  outputDiscard();
+  temporaryRemove(kMmlTemporary);
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
-// The ".asc" backup on Windows, made here and never through cmd.exe or
-// COMSPEC: "&", "^" and "%" are legal in file names, and no file name may run
-// anything. It never destroys a file: a plain file already standing at the
-// backup's name is kept, whatever it holds. The song is read through the
-// handle the conversion opened, and the bytes go into a temporary file
-// beside the backup, which a move puts in place once it is whole.
+// The song read again for the ".asc" backup on Windows, and compared with
+// a file already standing at the backup's name (driver/backup.cc decides).
+// The song is read through a handle of its own on the file the conversion
+// opened, so that the conversion's place in it stays.
 
 #include <windows.h>
-
-#include <cstdio>
 
 #include "platform/platform.h"
 #include "platform/same_bytes.h"
@@ -18,17 +14,6 @@ namespace {
 constexpr DWORD kBlockSize = 8192;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-bool fail(char* why, size_t whySize, const char* path, const char* reason) {
-  snprintf(why, whySize, "%s: %s", path, reason);
-  return false;
-}
-
-bool failWithSystemReason(char* why, size_t whySize, const char* path) {
-  char reason[1024];
-  win32ErrorText(GetLastError(), reason, sizeof reason);
-  return fail(why, whySize, path, reason);
-}
-
 wchar_t widePath[kWin32PathUnits];
 
 // The file at path, opened with the access given, or INVALID_HANDLE_VALUE
@@ -36,16 +21,6 @@ wchar_t widePath[kWin32PathUnits];
 HANDLE openExisting(const char* path, DWORD access) {
   if (!win32FullPath(path, widePath, kWin32PathUnits)) return INVALID_HANDLE_VALUE;
   return CreateFileW(widePath, access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Whether path leads to the song itself, links followed; opened for no
-// access at all, which neither reads nor writes.
-bool leadsToTheSong(const char* path) {
-  HANDLE handle = openExisting(path, 0);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  bool same = win32SameFile(handle, win32InputHandle());
-  CloseHandle(handle);
-  return same;
 }
 
 // The song from its start, through a handle of its own on the file the
@@ -71,9 +46,11 @@ long readFrom(HANDLE handle, char* block, size_t size) {
 long readComparedSong(char* block, size_t size) { return readFrom(comparedSong, block, size); }
 long readComparedStanding(char* block, size_t size) { return readFrom(comparedStanding, block, size); }
 
-// 1 when the file at path holds exactly the song's bytes, 0 when it holds
-// others, -1 with GetLastError() set when either cannot be read.
-int holdsTheSong(const char* path) {
+HANDLE songAgain = INVALID_HANDLE_VALUE;
+
+}  // namespace
+
+int holdsTheSongsBytes(const char* path) {
   HANDLE song = openTheSongAgain();
   if (song == INVALID_HANDLE_VALUE) return -1;
   HANDLE there = openExisting(path, GENERIC_READ);
@@ -95,77 +72,16 @@ int holdsTheSong(const char* path) {
   return verdict;
 }
 
-enum class Copy { Made, Failed, SomethingAppeared };
-
-// The song into a new temporary file beside destination, which then
-// replaces what stands there (a link) or takes a name that nothing has.
-Copy copyIntoPlace(const char* source, const char* destination, bool replace, char* why, size_t whySize) {
-  HANDLE output = win32CreateTemporary(kCopyTemporary, destination);
-  if (output == INVALID_HANDLE_VALUE) {
-    failWithSystemReason(why, whySize, destination);
-    return Copy::Failed;
-  }
-  HANDLE song = openTheSongAgain();
-  bool copied = song != INVALID_HANDLE_VALUE || failWithSystemReason(why, whySize, source);
-  static char block[kBlockSize];
-  while (copied) {
-    DWORD got = 0;
-    if (!readSome(song, block, sizeof block, &got)) copied = failWithSystemReason(why, whySize, source);
-    if (!copied || got == 0) break;
-    if (!win32WriteAll(output, block, got)) copied = failWithSystemReason(why, whySize, destination);
-  }
-  if (song != INVALID_HANDLE_VALUE) CloseHandle(song);
-  if (!CloseHandle(output) && copied) copied = failWithSystemReason(why, whySize, destination);
-  Copy result = copied ? Copy::Made : Copy::Failed;
-  if (copied && !win32PutTemporaryInPlace(kCopyTemporary, destination, replace)) {
-    DWORD error = GetLastError();
-    bool appeared = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-    result = !replace && appeared ? Copy::SomethingAppeared : Copy::Failed;
-    failWithSystemReason(why, whySize, destination);
-  }
-  if (result != Copy::Made) win32RemoveTemporary(kCopyTemporary);
-  return result;
+bool songReadAgainBegin() {
+  songAgain = openTheSongAgain();
+  return songAgain != INVALID_HANDLE_VALUE;
 }
 
-// What stands at the backup's name decides, looked at afresh when a file
-// appears there while the copy is made.
-bool backUp(const char* source, const char* destination, char* why, size_t whySize) {
-  for (int look = 0; look < 2; ++look) {
-    if (leadsToTheSong(destination)) return fail(why, whySize, destination, "is the song itself");
-    DWORD attributes =
-        win32FullPath(destination, widePath, kWin32PathUnits) ? GetFileAttributesW(widePath) : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      DWORD error = GetLastError();
-      if (error != ERROR_FILE_NOT_FOUND) return failWithSystemReason(why, whySize, destination);
-      Copy copy = copyIntoPlace(source, destination, false, why, whySize);
-      if (copy == Copy::SomethingAppeared) continue;
-      return copy == Copy::Made;
-    }
-    // A link is replaced by a plain copy; what it points to is untouched.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      return copyIntoPlace(source, destination, true, why, whySize) == Copy::Made;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(why, whySize, destination, "not a plain file");
-    int holds = holdsTheSong(destination);
-    if (holds < 0) return failWithSystemReason(why, whySize, destination);
-    if (holds == 0) return fail(why, whySize, destination, "exists and differs from the song");
-    return true;  // an earlier backup of this very song
-  }
-  return false;  // why tells what kept appearing
-}
+long songReadAgain(char* block, size_t size) { return readFrom(songAgain, block, size); }
 
-}  // namespace
-
-bool copyFile(const char* source, const char* destination, char* why, size_t whySize) {
-  // The path the copy was formed from is read as text; the backup must be
-  // of the very file that is being converted.
-  HANDLE named = openExisting(source, 0);
-  if (named == INVALID_HANDLE_VALUE) return failWithSystemReason(why, whySize, source);
-  bool same = win32SameFile(named, win32InputHandle());
-  CloseHandle(named);
-  if (!same) return fail(why, whySize, source, "not the file being converted");
-  if (win32NamesDevice(destination)) return fail(why, whySize, destination, "not a plain file");
-  return backUp(source, destination, why, whySize);
+void songReadAgainEnd() {
+  if (songAgain != INVALID_HANDLE_VALUE) CloseHandle(songAgain);
+  songAgain = INVALID_HANDLE_VALUE;
 }
 
 // A file is named by its volume and its index on it; two handles with the

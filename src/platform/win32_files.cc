@@ -1,21 +1,14 @@
-// The song and the MML file on Windows: plain handles, read and written as
-// they are. The text-stream rules (CR dropped, 1Ah at the end, LF written as
-// CR LF) live above this.
+// The song and the files the tool makes, on Windows: plain handles, read
+// and written as they are. The text-stream rules (CR dropped, 1Ah at the
+// end, LF written as CR LF) and what the backup and the MML file decide live
+// above this. A file written in place (see mml/output_file.cc) holds a
+// Ctrl+C, a Ctrl+Break or a closed console off until it is whole.
 //
-// The MML file is written whole or not at all: into a temporary file beside
-// it, moved over the older file once every byte is written and closed.
-// Where the folder takes no new file, the older file is written in place,
-// and still ends as the whole new file or its older bytes: the new bytes
-// are held until the end, the older bytes they cover are held too, the
-// room is made first, the file is cut to its length last, and the older
-// bytes go back on a failure. A Ctrl+C meanwhile waits until it is whole.
-//
-// Sections: the song, the MML file, written in place.
+// Sections: the song, what stands at a name, written in place.
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 
 #include "platform/platform.h"
 #include "platform/win32_internal.h"
@@ -66,122 +59,85 @@ long inputRead(unsigned char* buffer, size_t size) {
   return static_cast<long>(got);
 }
 
-// ============================== The MML file ===============================
+// ============================== What stands at a name ======================
 
-namespace {
-
-HANDLE outputHandle = INVALID_HANDLE_VALUE;
-bool outputFailed = false;
-bool outputInPlace = false;  // no temporary file: the older file is written
-const char* outputPath = "";
-
-// Written in place: the new bytes, held until the end.
-char heldNew[kMaxOutputBytes];
-size_t heldNewLength = 0;
-
-bool failOutput(DWORD error) {
-  outputFailed = true;
-  win32NoteFailure(outputPath, error);
-  return false;
-}
-
-bool writeInPlace();
-
-// A hard link to the song, say: written in place, it would be the song
-// overwritten by its own MML.
-bool isTheSong(HANDLE handle) {
-  return win32InputHandle() != INVALID_HANDLE_VALUE && win32SameFile(handle, win32InputHandle());
-}
-
-}  // namespace
-
-bool outputCreate(const char* name) {
-  outputPath = name;
-  outputHandle = INVALID_HANDLE_VALUE;
-  outputFailed = false;
-  outputInPlace = false;
-  if (win32NamesDevice(name)) return failOutput(0);
-  // Looked at before anything is opened: a link is replaced, never written
-  // through; a directory is refused, and so is a read-only file, which the
-  // user keeps.
-  if (!win32FullPath(name, widePath, kWin32PathUnits)) return failOutput(GetLastError());
+FileFacts fileAt(const char* path) {
+  FileFacts facts = {Standing::Nothing, false, 0};
+  if (win32NamesDevice(path)) {
+    SetLastError(0);  // the system has no words for it
+    facts.standing = Standing::Other;
+    return facts;
+  }
+  if (!win32FullPath(path, widePath, kWin32PathUnits)) {
+    facts.standing = Standing::Unknown;
+    return facts;
+  }
   DWORD attributes = GetFileAttributesW(widePath);
-  bool plainFile = false;
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return failOutput(kIsADirectory);
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return failOutput(ERROR_ACCESS_DENIED);
-    plainFile = true;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) facts.standing = Standing::Unknown;
+  } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    facts.standing = Standing::Link;
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    facts.standing = Standing::Other;
+    SetLastError(kIsADirectory);
+  } else {
+    facts.standing = Standing::PlainFile;
+    facts.writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (!facts.writable) SetLastError(ERROR_ACCESS_DENIED);
   }
-  outputHandle = win32CreateTemporary(kMmlTemporary, name);
-  if (outputHandle == INVALID_HANDLE_VALUE && plainFile && GetLastError() == ERROR_ACCESS_DENIED) {
-    // A folder that takes no new file, with a writable file of the name:
-    // read as well, for the older bytes that may have to go back.
-    outputInPlace = true;
-    heldNewLength = 0;
-    outputHandle = CreateFileW(widePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (outputHandle != INVALID_HANDLE_VALUE && isTheSong(outputHandle)) {
-      CloseHandle(outputHandle);
-      outputHandle = INVALID_HANDLE_VALUE;
-      outputFailed = true;
-      win32NoteRefusal(outputPath, "is the song itself");
-      return false;
-    }
-  }
-  if (outputHandle == INVALID_HANDLE_VALUE) return failOutput(GetLastError());
-  return true;
+  return facts;
 }
 
-bool outputWrite(const char* bytes, size_t length) {
-  if (outputFailed) return false;
-  if (outputHandle == INVALID_HANDLE_VALUE) {
-    outputFailed = true;
-    return false;
-  }
-  if (outputInPlace) {
-    if (length > sizeof heldNew - heldNewLength) return failOutput(ERROR_FILE_TOO_LARGE);
-    memcpy(heldNew + heldNewLength, bytes, length);
-    heldNewLength += length;
-    return true;
-  }
-  if (!win32WriteAll(outputHandle, bytes, length)) return failOutput(GetLastError());
-  return true;
-}
-
-bool outputFinish() {
-  if (outputHandle == INVALID_HANDLE_VALUE) return false;
-  if (outputInPlace && !outputFailed && !writeInPlace()) failOutput(GetLastError());
-  if (!CloseHandle(outputHandle) && !outputFailed) failOutput(GetLastError());
-  outputHandle = INVALID_HANDLE_VALUE;
-  if (outputInPlace) return !outputFailed;
-  if (!outputFailed && !win32PutTemporaryInPlace(kMmlTemporary, outputPath, true)) failOutput(GetLastError());
-  if (outputFailed) win32RemoveTemporary(kMmlTemporary);
-  return !outputFailed;
-}
-
-void outputDiscard() {
-  if (outputHandle == INVALID_HANDLE_VALUE) return;
-  CloseHandle(outputHandle);
-  outputHandle = INVALID_HANDLE_VALUE;
-  if (!outputInPlace) win32RemoveTemporary(kMmlTemporary);
+// Opened for no access at all, which neither reads nor writes; a device is
+// never opened.
+Lead whereLeads(const char* path, uint32_t* mode) {
+  *mode = 0;
+  if (win32NamesDevice(path)) return Lead::NotPlain;
+  if (!win32FullPath(path, widePath, kWin32PathUnits)) return Lead::Failed;
+  HANDLE handle = CreateFileW(widePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Lead::Failed;
+  bool same = inputHandle != INVALID_HANDLE_VALUE && win32SameFile(handle, inputHandle);
+  CloseHandle(handle);
+  return same ? Lead::TheSong : Lead::AnotherFile;
 }
 
 // ============================== Written in place ===========================
 
 namespace {
 
-char heldOlder[kMaxOutputBytes];
+HANDLE inPlaceHandle = INVALID_HANDLE_VALUE;
 
 bool moveTo(LONGLONG offset) {
   LARGE_INTEGER at;
   at.QuadPart = offset;
-  return SetFilePointerEx(outputHandle, at, nullptr, FILE_BEGIN) != 0;
+  return SetFilePointerEx(inPlaceHandle, at, nullptr, FILE_BEGIN) != 0;
 }
 
-bool readAll(char* bytes, size_t length) {
+}  // namespace
+
+// Read as well, for the older bytes that may have to go back.
+bool inPlaceOpen(const char* name) {
+  if (!win32FullPath(name, widePath, kWin32PathUnits)) return false;
+  inPlaceHandle = CreateFileW(widePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  return inPlaceHandle != INVALID_HANDLE_VALUE;
+}
+
+bool inPlaceIsTheSong() { return inputHandle != INVALID_HANDLE_VALUE && win32SameFile(inPlaceHandle, inputHandle); }
+
+bool inPlaceLength(uint64_t* length) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(inPlaceHandle, &size)) return false;
+  *length = static_cast<uint64_t>(size.QuadPart);
+  return true;
+}
+
+bool inPlaceRead(char* bytes, size_t length) {
+  if (!moveTo(0)) return false;
   while (length > 0) {
     DWORD got = 0;
-    if (!ReadFile(outputHandle, bytes, static_cast<DWORD>(length), &got, nullptr)) return false;
+    if (!ReadFile(inPlaceHandle, bytes, static_cast<DWORD>(length), &got, nullptr)) return false;
     if (got == 0) {
       SetLastError(ERROR_HANDLE_EOF);  // shorter than it was a moment ago
       return false;
@@ -192,32 +148,23 @@ bool readAll(char* bytes, size_t length) {
   return true;
 }
 
-// The file's length set: the end moved there.
-bool setLength(LONGLONG length) { return moveTo(length) && SetEndOfFile(outputHandle); }
+bool inPlaceWrite(const char* bytes, size_t length) { return moveTo(0) && win32WriteAll(inPlaceHandle, bytes, length); }
 
-// Gives the reason of the failure, after the older bytes went back.
-bool goBack(LONGLONG olderLength, size_t heldLength) {
-  DWORD error = GetLastError();
-  if (moveTo(0)) win32WriteAll(outputHandle, heldOlder, heldLength);
-  setLength(olderLength);
-  SetLastError(error);
-  return false;
+bool inPlaceSetLength(uint64_t length) {
+  return moveTo(static_cast<LONGLONG>(length)) && SetEndOfFile(inPlaceHandle);
 }
 
-bool writeInPlace() {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(outputHandle, &size)) return false;
-  LONGLONG olderLength = size.QuadPart;
-  LONGLONG newLength = static_cast<LONGLONG>(heldNewLength);
-  size_t heldLength = olderLength < newLength ? static_cast<size_t>(olderLength) : heldNewLength;
-  if (!moveTo(0) || !readAll(heldOlder, heldLength)) return false;
-  win32HoldOffControlEvents();
-  // The room first: a full disk fails here, with only the length changed.
-  bool written = (newLength <= olderLength || setLength(newLength)) && moveTo(0) &&
-                 win32WriteAll(outputHandle, heldNew, heldNewLength) && setLength(newLength);
-  if (!written) goBack(olderLength, heldLength);
-  win32LetControlEventsIn();
-  return written;
+// The room is the new length itself, where it is longer.
+bool inPlaceReserve(uint64_t length) {
+  uint64_t now = 0;
+  return inPlaceLength(&now) && (length <= now || inPlaceSetLength(length));
 }
 
-}  // namespace
+void inPlaceGuard(const char*, size_t, uint64_t) { win32HoldOffControlEvents(); }
+void inPlaceUnguard() { win32LetControlEventsIn(); }
+
+bool inPlaceClose() {
+  HANDLE handle = inPlaceHandle;
+  inPlaceHandle = INVALID_HANDLE_VALUE;
+  return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
+}

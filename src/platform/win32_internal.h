@@ -71,17 +71,8 @@ bool win32NamesDevice(const char* path);
 
 // ============================== Temporary files (win32_temporary.cc) =======
 
-enum TemporarySlot { kCopyTemporary, kMmlTemporary, kTemporarySlotCount };
+// The temporary files are platform.h's; these are theirs too.
 
-// A new temporary file beside destination, held in slot: removed by
-// win32RemoveTemporary, or by the system as the process ends after a
-// Ctrl+C, a Ctrl+Break or a closed console. INVALID_HANDLE_VALUE with
-// GetLastError() set on failure.
-HANDLE win32CreateTemporary(int slot, const char* destination);
-// Renames the slot's file, closed, to destination, replacing an existing
-// file or never; false with GetLastError() set, the file still held.
-bool win32PutTemporaryInPlace(int slot, const char* destination, bool replace);
-void win32RemoveTemporary(int slot);
 // Between these two, a Ctrl+C, a Ctrl+Break or a closed console waits to
 // end the process: for a file written in place, which is whole again at
 // the second.
@@ -94,9 +85,6 @@ void win32LetControlEventsIn();
 // forgets an earlier one (the converter refused the file on its own). The
 // name is kept, not copied, and shown whole: it must live until the exit.
 void win32NoteFailure(const char* name, DWORD error);
-// The converter refused the file for a reason of its own, which the line
-// gives in place of the system's.
-void win32NoteRefusal(const char* name, const char* reason);
 
 // ============================== A console of its own (win32_own_console.cc)
 

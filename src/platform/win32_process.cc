@@ -162,11 +162,17 @@ void win32NoteFailure(const char* name, DWORD error) {
   failedName = name;
 }
 
-void win32NoteRefusal(const char* name, const char* reason) {
+void noteFileFailure(const char* name) { win32NoteFailure(name, GetLastError()); }
+
+void noteFileTooLarge(const char* name) { win32NoteFailure(name, ERROR_FILE_TOO_LARGE); }
+
+void noteFileRefusal(const char* name, const char* reason) {
   failedError = 0;
   failedReason = reason;
   failedName = name;
 }
+
+void failureText(char* text, size_t size) { win32ErrorText(GetLastError(), text, size); }
 
 void win32ErrorText(DWORD error, char* text, size_t size) {
   if (error == kIsADirectory) {

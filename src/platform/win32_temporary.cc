@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/platform.h"
 #include "platform/temporary_name.h"
 #include "platform/win32_internal.h"
 
@@ -46,9 +47,10 @@ BOOL WINAPI removeOnControlEvent(DWORD) {
   return FALSE;  // the system's own handler ends the process
 }
 
-}  // namespace
+HANDLE openHandles[kTemporarySlotCount] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+const char* destinations[kTemporarySlotCount] = {"", ""};  // kept, not copied: they live until the exit
 
-HANDLE win32CreateTemporary(int slot, const char* destination) {
+HANDLE createBeside(int slot, const char* destination) {
   if (!handlerInstalled) handlerInstalled = SetConsoleCtrlHandler(removeOnControlEvent, TRUE) != 0;
   HeldFile& file = heldFiles[slot];
   if (!win32FullPath(destination, file.path, kWidePathSize)) return INVALID_HANDLE_VALUE;
@@ -72,7 +74,7 @@ HANDLE win32CreateTemporary(int slot, const char* destination) {
   return INVALID_HANDLE_VALUE;
 }
 
-bool win32PutTemporaryInPlace(int slot, const char* destination, bool replace) {
+bool moveIntoPlace(int slot, const char* destination, bool replace) {
   HeldFile& file = heldFiles[slot];
   if (!win32FullPath(destination, destinationPath, kWidePathSize)) return false;
   if (!MoveFileExW(file.path, destinationPath, replace ? MOVEFILE_REPLACE_EXISTING : 0)) return false;
@@ -80,15 +82,42 @@ bool win32PutTemporaryInPlace(int slot, const char* destination, bool replace) {
   return true;
 }
 
-void win32HoldOffControlEvents() { AcquireSRWLockExclusive(&wholeFiles); }
-void win32LetControlEventsIn() { ReleaseSRWLockExclusive(&wholeFiles); }
+}  // namespace
 
-void win32RemoveTemporary(int slot) {
+Made temporaryCreate(int slot, const char* name, uint32_t, bool) {
+  destinations[slot] = name;
+  openHandles[slot] = createBeside(slot, name);
+  if (openHandles[slot] != INVALID_HANDLE_VALUE) return Made::Yes;
+  return GetLastError() == ERROR_ACCESS_DENIED ? Made::NotHere : Made::Failed;
+}
+
+bool temporaryWrite(int slot, const char* bytes, size_t length) {
+  return win32WriteAll(openHandles[slot], bytes, length);
+}
+
+bool temporaryClose(int slot) {
+  HANDLE handle = openHandles[slot];
+  openHandles[slot] = INVALID_HANDLE_VALUE;
+  return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
+}
+
+Put temporaryPutInPlace(int slot, bool replace) {
+  if (moveIntoPlace(slot, destinations[slot], replace)) return Put::Done;
+  DWORD error = GetLastError();
+  bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  return !replace && taken ? Put::Taken : Put::Failed;
+}
+
+void temporaryRemove(int slot) {
   HeldFile& file = heldFiles[slot];
   DWORD error = GetLastError();
+  temporaryClose(slot);
   if (InterlockedExchange(&file.held, 0) != 0) DeleteFileW(file.path);
   SetLastError(error);
 }
+
+void win32HoldOffControlEvents() { AcquireSRWLockExclusive(&wholeFiles); }
+void win32LetControlEventsIn() { ReleaseSRWLockExclusive(&wholeFiles); }
 
 bool win32NamesDevice(const char* path) {
   // The system's own answer: a device (CON, AUX, COM1, NUL, ... with any
