@@ -27,6 +27,8 @@ void posixNoteFailure(const char* name, int error) {
   posixCopyText(failedName, sizeof failedName, name);
 }
 
+void posixForgetFailure() { failedError = 0; }
+
 void posixSayFailure(bool terminal, bool utf8Terminal) {
   if (failedError == 0) return;
   putText("ray2mml: ");
