@@ -7,6 +7,7 @@
 import { convertOne } from "./converter_module.js";
 import { refusalIn, reportsIn } from "./report_text.js";
 import { createScriptedConsole } from "./scripted_console.js";
+import { midiOfMml } from "./songs_zip.js";
 
 // The ten classes, from the whole note down to "shorter", as the table
 // heads them.
@@ -29,7 +30,7 @@ export function compareCodePoints(first, second) {
 }
 
 // One run of a song: the estimate (typed null) or the typed text.
-// Gives {kind, report, mmlName, mml, reason}, kind one of "converted",
+// Gives {kind, report, mmlName, mml, midi, reason}, kind one of "converted",
 // "no-estimate" (the estimate is 0 and no length was typed),
 // "not-accepted" (the typed text gave no length) and "refused".
 export async function runSong(song, typed) {
@@ -39,7 +40,8 @@ export async function runSong(song, typed) {
   const reports = reportsIn(text);
   const mmlName = Object.keys(files).find((name) => name.endsWith(".mml"));
   if (status === 0 && mmlName !== undefined) {
-    return { kind: "converted", report: reports[reports.length - 1], mmlName, mml: files[mmlName] };
+    const mml = files[mmlName];
+    return { kind: "converted", report: reports[reports.length - 1], mmlName, mml, midi: midiOfMml(mml) };
   }
   // Only the report of the estimate, and the line asked for again.
   if (reports.length === 1 && status === 2 && text.trimEnd().endsWith("処理を中断しますね")) {
@@ -251,11 +253,12 @@ export function createBatch(table, progress, { onComplete, onShow }) {
       table.hidden = false;
       const sorted = files.slice().sort((a, b) => compareCodePoints(a.path, b.path));
       const next = [];
+      // Read at once: each read waits on the browser, not on the others.
+      const contents = await Promise.all(sorted.map(({ file }) => file.arrayBuffer()));
+      if (mine !== generation) return;
       for (const [index, { path, file }] of sorted.entries()) {
         progress.textContent = `Converting 変換中 ${index + 1} / ${sorted.length}`;
-        const bytes = new Uint8Array(await file.arrayBuffer());
-        if (mine !== generation) return;
-        const song = { name: file.name, bytes };
+        const song = { name: file.name, bytes: new Uint8Array(contents[index]) };
         const entry = { path, song, result: null, typed: null, refusedText: null, copyOf: null, zipName: null };
         entry.result = await runSong(song, null);
         if (mine !== generation) return;
