@@ -51,20 +51,21 @@ async function runAlone(song, runConsole) {
   // epilogues; its stack is put back by hand.
   const stack = module.stackSave();
   let status = null;
+  let files = {};
   try {
     await module.ccall("ray2mmlConvertOne", null, ["string"], [song.name], { async: true });
   } catch (end) {
     if (end?.ray2mmlRunStatus === undefined) throw end;
     status = end.ray2mmlRunStatus;
+    files = filesMade(fileSystem, song.name);
   } finally {
     module.stackRestore(stack);
     errorsOfRun = null;
     module.pageTerminal = null;
+    fileSystem.chdir("/");
+    fileSystem.unmount(kSongFolder);
+    fileSystem.rmdir(kSongFolder);
   }
-  const files = filesMade(fileSystem, song.name);
-  fileSystem.chdir("/");
-  fileSystem.unmount(kSongFolder);
-  fileSystem.rmdir(kSongFolder);
   return { status, files, errors };
 }
 
