@@ -96,9 +96,15 @@ function newRow(entry, onChange, onShow) {
     element("td", "status"),
   );
   row.querySelector(".quarter-cell").append(quarter);
-  row.addEventListener("click", (event) => {
+  // A row shows its song when clicked, or from the keyboard with Enter.
+  row.tabIndex = 0;
+  const show = (event) => {
     if (event.target === quarter || entry.result?.kind !== "converted") return;
     onShow(entry);
+  };
+  row.addEventListener("click", show);
+  row.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") show(event);
   });
   return row;
 }
