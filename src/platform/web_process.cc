@@ -24,6 +24,9 @@ EM_JS(void, throwRunEnd, (int status), {
   throw { ray2mmlRunStatus: status };
 });
 
+// The system hands the arguments over as bytes, which is what a name is here.
+char** platformArguments(int*, char** given) { return given; }
+
 // The page opens no descriptors of its own before the converter runs. It
 // gives the run the file mask a shell gives a process: emscripten starts
 // with 0777, and the .asc copy, which takes its permissions from the mask,

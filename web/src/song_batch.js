@@ -41,7 +41,8 @@ export async function runSong(song, typed) {
   const mmlName = Object.keys(files).find((name) => name.endsWith(".mml"));
   if (status === 0 && mmlName !== undefined) {
     const mml = files[mmlName];
-    return { kind: "converted", report: reports[reports.length - 1], mmlName, mml, midi: midiOfMml(mml) };
+    const midi = midiOfMml(mml, mmlName.replace(/\.mml$/, ""));
+    return { kind: "converted", report: reports[reports.length - 1], mmlName, mml, midi };
   }
   // Only the report of the estimate, and the line asked for again.
   if (reports.length === 1 && status === 2 && text.trimEnd().endsWith("処理を中断しますね")) {
