@@ -41,6 +41,8 @@ void noteFileRefusal(const char* name, const char* reason) {
 
 void failureText(char* text, size_t size) { posixCopyText(text, size, strerror(errno)); }
 
+void posixForgetFailure() { failedError = 0; }
+
 void posixSayFailure(bool terminal, bool utf8Terminal) {
   if (failedError == 0 && failedReason == nullptr) return;
   putText("ray2mml: ");

@@ -32,6 +32,10 @@ int posixStandardOutputError();
 // The descriptor of the song that inputOpen opened, or -1.
 int posixInputDescriptor();
 
+// Closes the song, for a run that ends without the end of its process (the
+// page's runs of a folder).
+void posixCloseInput();
+
 // ============================== The signal home (posix_signals.cc) =========
 
 // From now on to the exit, a signal that would end the tool puts right
@@ -66,6 +70,10 @@ void posixNoteFailure(const char* name, int error);
 // noted, if the system gave a reason; on a terminal the name is shown
 // safely.
 void posixSayFailure(bool terminal, bool utf8Terminal);
+
+// Forgets the noted failure, so that the next run in the same process
+// starts without one.
+void posixForgetFailure();
 
 // What the terminal and the console do for the signal home;
 // async-signal-safe. A terminal that the tool has taken gets its own
