@@ -28,7 +28,7 @@ void runConverter(int argumentCount, char** arguments) {
   derivePitchAndOctave();
   writeMml();
   finishMml();
-  say("mmlファイルに書き込みました\n");
+  say(kMmlWritten);
   platformExit(0);
 }
 

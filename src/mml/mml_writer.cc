@@ -64,7 +64,7 @@ void putNumber(const char* before, int value, const char* after) {
 }
 
 [[noreturn]] void reportUnwritten() {
-  say("mmlファイルに書き込めなかったみたい(;_;)\n");
+  say(kMmlNotWritten);
   platformExitAfterFailure(2);
 }
 
@@ -79,7 +79,7 @@ void createOutputFile() {
   memcpy(outputName, inputName, length);
   memcpy(outputName + length, ".mml", sizeof ".mml");
   bool created = outputCreate(outputName);
-  say("書き出しファイルは%s \n\n", outputName);
+  say(kOutputName, outputName);
   if (!created) reportUnwritten();
 }
 
