@@ -1,5 +1,6 @@
 #include "ray/ray_reader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/text/say.h"
@@ -108,6 +109,27 @@ void readEventLine() {
   storeEvent(code, duration);
 }
 
+// A line whose code field is worth 255 or more is not stored: as a number
+// of three digits, since blanks in it (convertDigitField) give at most 99,
+// and a sign or any other character sends it through convertNumber, which
+// the line is then left to. Digits compare as their number does.
+constexpr uint32_t threeCharacters(uint32_t first, uint32_t second, uint32_t third) {
+  return first << 16 | second << 8 | third;
+}
+
+static_assert(kSkippedCode >= 100 && kSkippedCode <= 999, "the skipped codes begin with three digits");
+constexpr uint32_t kSkippedCodeDigits = threeCharacters('0' + kSkippedCode / 100, '0' + kSkippedCode / 10 % 10,
+                                                        '0' + kSkippedCode % 10);
+
+// The field and the byte behind it are read in one load (the block holds
+// them), the first character highest.
+bool codeFieldIsSkipped(const unsigned char* field) {
+  uint32_t characters = threeCharacters(field[0], field[1], field[2]);
+  // 3xh in each, and a low half of at most 9 (adding 6 carries otherwise).
+  bool digits = (characters & 0xF0F0F0u) == 0x303030u && (((characters & 0x0F0F0Fu) + 0x060606u) & 0xF0F0F0u) == 0;
+  return digits && characters >= kSkippedCodeDigits;
+}
+
 }  // namespace
 
 void checkSignature() {
@@ -130,7 +152,13 @@ void readRay() {
   say("データを読んでます\n");
   readLine();  // the rest of line 1, behind the signature
   readHeader();
-  while (readLine()) readEventLine();
+  for (;;) {
+    // Runs of skipped lines pass where they lie; a long song of them is
+    // read at about the speed of a search for its line feeds.
+    textPassLines(kLineBufferSize, kCodeFieldLength, codeFieldIsSkipped);
+    if (!readLine()) break;
+    readEventLine();
+  }
   stopOnReadError();
   say("データを読みました\n");
 }
