@@ -95,9 +95,10 @@ int16_t codeOfLine() {
   return convertNumber(token);
 }
 
-void readEventLine() {
+// False for a line that is skipped.
+bool readEventLine() {
   int16_t code = codeOfLine();
-  if (code >= kSkippedCode) return;  // signed: a negative code is stored
+  if (code >= kSkippedCode) return false;  // signed: a negative code is stored
   int16_t duration = 0;
   // The first field that reaches past the line or holds anything but digits
   // and blanks ends the fields.
@@ -107,6 +108,7 @@ void readEventLine() {
     duration = wrappingAdd(duration, static_cast<int16_t>(value));  // at most 999
   }
   storeEvent(code, duration);
+  return true;
 }
 
 // A line whose code field is worth 255 or more is not stored: as a number
@@ -152,12 +154,12 @@ void readRay() {
   say("データを読んでます\n");
   readLine();  // the rest of line 1, behind the signature
   readHeader();
-  for (;;) {
-    // Runs of skipped lines pass where they lie; a long song of them is
-    // read at about the speed of a search for its line feeds.
+  while (readLine()) {
+    if (readEventLine()) continue;
+    // Skipped lines come in runs: the rest of this one passes where it lies,
+    // and a long song of them is read at about the speed of a search for
+    // its line feeds.
     textPassLines(kLineBufferSize, kCodeFieldLength, codeFieldIsSkipped);
-    if (!readLine()) break;
-    readEventLine();
   }
   stopOnReadError();
   say("データを読みました\n");
