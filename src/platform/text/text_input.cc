@@ -6,21 +6,14 @@
 
 TextBlock textBlock;
 
-namespace {
-
-bool inputEnded = false;
-bool readFailed = false;
-
-}  // namespace
-
 bool textBlockRefill() {
   textBlock.position = 0;
   textBlock.length = 0;
-  if (inputEnded) return false;
+  if (textBlock.ended) return false;
   long got = inputRead(textBlock.bytes, sizeof textBlock.bytes);
   if (got <= 0) {
-    readFailed = got < 0;
-    inputEnded = true;
+    textBlock.failed = got < 0;
+    textBlock.ended = true;
     return false;
   }
   // The block ends at a 1Ah byte, and the input with it: nothing behind it
@@ -29,7 +22,7 @@ bool textBlockRefill() {
   const void* end = memchr(textBlock.bytes, kTextEndOfFileByte, length);
   if (end != nullptr) {
     length = static_cast<size_t>(static_cast<const unsigned char*>(end) - textBlock.bytes);
-    inputEnded = true;
+    textBlock.ended = true;
   }
   textBlock.length = length;
   return length > 0;
@@ -43,11 +36,11 @@ int textGetChar() {
   }
 }
 
-bool textInputFailed() { return readFailed; }
+bool textInputFailed() { return textBlock.failed; }
 
 void resetTextInput() {
-  readFailed = false;
+  textBlock.failed = false;
   textBlock.length = 0;
   textBlock.position = 0;
-  inputEnded = false;
+  textBlock.ended = false;
 }

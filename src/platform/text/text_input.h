@@ -34,10 +34,14 @@ void resetTextInput();
 // reads, and a small one touches only the pages its bytes fill. Only this
 // header's procedures and text_input.cc use it. A block never holds a 1Ah
 // byte: it ends where one stood, and the input with it.
-struct TextBlock {
-  unsigned char bytes[128 * 1024];
+// Its counts come first and it begins a page, so that a song of n pages
+// touches about n pages of it and no other.
+struct alignas(4096) TextBlock {
   size_t length;    // bytes read into it, up to a 1Ah byte
   size_t position;  // the next one to take
+  bool ended;       // no block follows: the end, a 1Ah byte or a read error
+  bool failed;      // a read of the file failed
+  unsigned char bytes[128 * 1024];
 };
 extern TextBlock textBlock;
 
