@@ -125,8 +125,12 @@ constexpr uint32_t kSkippedCodeDigits = threeCharacters('0' + kSkippedCode / 100
 
 // The field and the byte behind it are read in one load (the block holds
 // them), the first character highest.
+// The three characters, and the byte behind them that the block holds too,
+// in one load; the first character highest.
 bool codeFieldIsSkipped(const unsigned char* field) {
-  uint32_t characters = threeCharacters(field[0], field[1], field[2]);
+  uint32_t fourBytes;
+  memcpy(&fourBytes, field, sizeof fourBytes);
+  uint32_t characters = __builtin_bswap32(fourBytes) >> 8;
   // 3xh in each, and a low half of at most 9 (adding 6 carries otherwise).
   bool digits = (characters & 0xF0F0F0u) == 0x303030u && (((characters & 0x0F0F0Fu) + 0x060606u) & 0xF0F0F0u) == 0;
   return digits && characters >= kSkippedCodeDigits;
