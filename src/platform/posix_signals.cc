@@ -152,9 +152,12 @@ void goOnAfterStop(int) {
 
 }  // namespace
 
-void posixCatchSignals() {
+void posixCatchAndBlockSignals(sigset_t* before) {
   static bool caught = false;
-  if (caught) return;
+  if (caught) {
+    posixBlockCaughtSignals(before);
+    return;
+  }
   caught = true;
   struct sigaction action;
   memset(&action, 0, sizeof action);
@@ -167,8 +170,7 @@ void posixCatchSignals() {
   // meanwhile, so that one which was ignored (SIGHUP under nohup, say), and
   // is ignored again at once, never reaches a handler here: the pending
   // one goes when it is ignored again.
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &action.sa_mask, &before);
+  sigprocmask(SIG_BLOCK, &action.sa_mask, before);
   auto take = [&action](int signalNumber, void (*handler)(int)) {
     action.sa_handler = handler;
     struct sigaction& earlier = earlierActions[signalNumber];
@@ -179,7 +181,12 @@ void posixCatchSignals() {
   take(SIGTSTP, stopBySignal);
   take(SIGCONT, goOnAfterStop);
   signal(SIGXFSZ, SIG_IGN);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void posixCatchSignals() {
+  sigset_t before;
+  posixCatchAndBlockSignals(&before);
+  posixUnblockSignals(&before);
 }
 
 void posixBlockCaughtSignals(sigset_t* before) { sigprocmask(SIG_BLOCK, &caughtSignalSet(), before); }

@@ -49,3 +49,4 @@ void platformExitAfterFailure(int status) {
 void posixCatchSignals() {}
 void posixBlockCaughtSignals(sigset_t*) {}
 void posixUnblockSignals(const sigset_t*) {}
+void posixCatchAndBlockSignals(sigset_t*) {}
