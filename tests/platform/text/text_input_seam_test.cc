@@ -132,35 +132,32 @@ void startReading(const std::string& bytes, size_t (*pieces)(long), long failing
   resetTextInput();
 }
 
-// The first characters one at a time, as the signature check takes them,
-// then line by line.
-std::vector<std::string> readPieces(size_t size, size_t charactersFirst) {
-  std::vector<std::string> pieces;
-  std::string first;
-  for (size_t i = 0; i < charactersFirst; ++i) {
-    int c = textGetChar();
-    if (c < 0) break;
-    first += static_cast<char>(c);
-  }
-  pieces.push_back(first);
-  std::vector<char> buffer(size, '#');
-  for (;;) {
-    int length = textReadLine(buffer.data(), static_cast<int>(size));
-    if (length == 0) break;
-    EXPECT_EQ(buffer[static_cast<size_t>(length)], '\0');
-    pieces.emplace_back(buffer.data(), static_cast<size_t>(length));
-  }
-  return pieces;
-}
-
 // Lines that begin with 0 to 4 pass, wherever textPassLines can pass them.
 bool beginsLow(const unsigned char* line) { return line[0] >= '0' && line[0] <= '4'; }
 
-// As readPieces, with textPassLines(size, 0, beginsLow) before each line
-// read. What it passes is taken from the block, cut at its line feeds and
-// its carriage returns dropped, so that it can be compared with the plain
-// reading as pieces of its own.
-std::vector<std::string> readPiecesPassing(size_t size, size_t charactersFirst) {
+// textPassLines(size, 0, beginsLow), and what it passed, taken from the
+// block, cut at its line feeds and its carriage returns dropped, as pieces
+// of their own.
+void passLines(size_t size, std::vector<std::string>* pieces) {
+  // A used-up block is refilled first, from its start.
+  size_t from = textBlock.position == textBlock.length ? 0 : textBlock.position;
+  textPassLines(static_cast<int>(size), 0, beginsLow);
+  std::string line;
+  for (size_t at = from; at < textBlock.position; ++at) {
+    char c = static_cast<char>(textBlock.bytes[at]);
+    if (c == '\r') continue;
+    line += c;
+    if (c != '\n') continue;
+    EXPECT_TRUE(beginsLow(reinterpret_cast<const unsigned char*>(line.data()))) << line;
+    pieces->push_back(line);
+    line.clear();
+  }
+  EXPECT_EQ(line, "") << "a line passed in part";
+}
+
+// The first characters one at a time, as the signature check takes them,
+// then line by line; when passing, with passLines before each line read.
+std::vector<std::string> readPieces(size_t size, size_t charactersFirst, bool passing = false) {
   std::vector<std::string> pieces;
   std::string first;
   for (size_t i = 0; i < charactersFirst; ++i) {
@@ -171,22 +168,10 @@ std::vector<std::string> readPiecesPassing(size_t size, size_t charactersFirst) 
   pieces.push_back(first);
   std::vector<char> buffer(size, '#');
   for (;;) {
-    // A used-up block is refilled first, from its start.
-    size_t from = textBlock.position == textBlock.length ? 0 : textBlock.position;
-    textPassLines(static_cast<int>(size), 0, beginsLow);
-    std::string line;
-    for (size_t at = from; at < textBlock.position; ++at) {
-      char c = static_cast<char>(textBlock.bytes[at]);
-      if (c == '\r') continue;
-      line += c;
-      if (c != '\n') continue;
-      EXPECT_TRUE(beginsLow(reinterpret_cast<const unsigned char*>(line.data()))) << line;
-      pieces.push_back(line);
-      line.clear();
-    }
-    EXPECT_EQ(line, "") << "a line passed in part";
+    if (passing) passLines(size, &pieces);
     int length = textReadLine(buffer.data(), static_cast<int>(size));
     if (length == 0) break;
+    EXPECT_EQ(buffer[static_cast<size_t>(length)], '\0');
     pieces.emplace_back(buffer.data(), static_cast<size_t>(length));
   }
   return pieces;
@@ -218,7 +203,7 @@ TEST(TextInput, ReadsTheTextAsItIsReadPlainlyWhereverTheReadsEnd) {
           EXPECT_FALSE(textInputFailed());
           // Passing lines where they lie leaves the same pieces.
           startReading(bytes, schedule.size);
-          ASSERT_EQ(readPiecesPassing(size, charactersFirst), expected) << "passing lines";
+          ASSERT_EQ(readPieces(size, charactersFirst, true), expected) << "passing lines";
           // The end stays the end.
           char buffer[16];
           EXPECT_EQ(textReadLine(buffer, sizeof buffer), 0);
