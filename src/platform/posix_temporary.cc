@@ -12,7 +12,6 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,12 +38,10 @@ unsigned long namesMade = 0;
 // within the process; O_EXCL sees to the rest. One system call, where the
 // process number and the clock took a call each, the clock's in a part of
 // the C library that nothing else of a run touches. Where the source is
-// not ready, or missing, the process number stands in.
+// missing, the process number stands in.
 void makeName(char* name) {
   unsigned long bits = 0;
-  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
-    bits = static_cast<unsigned long>(getpid());
-  }
+  if (getentropy(&bits, sizeof bits) != 0) bits = static_cast<unsigned long>(getpid());
   makeTemporaryName(name, bits, 0, ++namesMade);
 }
 
