@@ -47,6 +47,10 @@ void posixCatchSignals();
 // a handler must not see half-made.
 void posixBlockCaughtSignals(sigset_t* before);
 void posixUnblockSignals(const sigset_t* before);
+// posixCatchSignals and posixBlockCaughtSignals in one: the signals held off
+// while they are taken stay held off for the change that follows, and one
+// change of the mask serves both.
+void posixCatchAndBlockSignals(sigset_t* before);
 
 // ============================== Temporary files (posix_temporary.cc) =======
 

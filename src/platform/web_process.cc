@@ -89,3 +89,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ray2mmlConvertOne(const char* name) {
 void posixCatchSignals() {}
 void posixBlockCaughtSignals(sigset_t*) {}
 void posixUnblockSignals(const sigset_t*) {}
+void posixCatchAndBlockSignals(sigset_t*) {}
