@@ -17,7 +17,7 @@
 
 #include "driver/driver.h"
 #include "platform/platform.h"
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 
 // The page's caller catches what this throws; the instance goes on.
 EM_JS(void, throwRunEnd, (int status), {

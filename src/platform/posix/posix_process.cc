@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/platform.h"
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 #include "platform/process_exit.h"
 
 namespace {

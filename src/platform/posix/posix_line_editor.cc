@@ -18,7 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 #include "platform/shift_jis_bytes.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include <cerrno>
 
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 
 namespace {
 

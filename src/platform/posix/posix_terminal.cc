@@ -19,7 +19,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 
 namespace {
 

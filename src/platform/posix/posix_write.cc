@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 
 void posixWaitUntilReady(int descriptor, short events) {
   struct pollfd ready = {descriptor, events, 0};

@@ -11,7 +11,7 @@
 #include <cerrno>
 
 #include "platform/platform.h"
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 #include "platform/same_bytes.h"
 
 namespace {

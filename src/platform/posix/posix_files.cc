@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 
 // ============================== The song ===================================
 

@@ -15,7 +15,7 @@
 #include "platform/line_ending.h"
 #include "platform/line_reading.h"
 #include "platform/platform.h"
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 #include "platform/terminal_safe_name.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <cerrno>
 
 #include "platform/platform.h"
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 #include "platform/temporary_name.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 
 namespace {
 
