@@ -12,7 +12,7 @@
 
 #include "platform/line_reading.h"
 #include "platform/platform.h"
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "platform/process_exit.h"
 #include "platform/terminal_safe_name.h"
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/line_ending.h"
 #include "platform/platform.h"
 #include "platform/terminal_safe_name.h"
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 
 namespace {
 

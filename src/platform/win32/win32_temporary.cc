@@ -18,7 +18,7 @@
 
 #include "platform/platform.h"
 #include "platform/temporary_name.h"
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/same_bytes.h"
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 
 namespace {
 

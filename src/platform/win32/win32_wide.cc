@@ -12,7 +12,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 
 namespace {
 

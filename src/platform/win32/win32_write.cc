@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 
 bool win32WriteAll(HANDLE handle, const char* bytes, size_t length) {
   while (length > 0) {

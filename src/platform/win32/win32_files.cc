@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 
 // ============================== The song ===================================
 
