@@ -38,6 +38,9 @@ void posixCloseInput();
 
 // ============================== The signal home (posix_signals.cc) =========
 
+// What the POSIX files ask of the side they serve: the POSIX side's signal
+// home, or the page's web_signals.cc, where nothing signals a run.
+//
 // From now on to the exit, a signal that would end the tool puts right
 // what it would leave wrong first, and a stop lends the terminal back;
 // signals ignored at the start stay ignored. Called again, it changes

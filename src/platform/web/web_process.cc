@@ -10,7 +10,6 @@
 // stage's state, and the page's own, is put back before the next run.
 
 #include <emscripten.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -83,10 +82,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ray2mmlConvertOne(const char* name) {
   static char* arguments[] = {programName, songName, nullptr};
   runConverter(2, arguments);
 }
-
-// The POSIX files that the page reuses hold their temporary files in the
-// signal home. Nothing signals a page, so there is nothing to catch.
-void posixCatchSignals() {}
-void posixBlockCaughtSignals(sigset_t*) {}
-void posixUnblockSignals(const sigset_t*) {}
-void posixCatchAndBlockSignals(sigset_t*) {}
