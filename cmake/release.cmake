@@ -55,13 +55,14 @@ endif()
 message(STATUS "release: ray2mml ${version}")
 
 # ---- The artifacts ---------------------------------------------------------
+# A release that stops half-way leaves no dist/ of an older one behind.
+file(REMOVE_RECURSE ${dist} ${staging})
 run_in(web npm ci --no-audit --no-fund)
 foreach(preset deb windows-zip page)
   message(STATUS "release: workflow ${preset}")
   run_in(. ${CMAKE_COMMAND} --workflow --preset ${preset} --fresh)
 endforeach()
 
-file(REMOVE_RECURSE ${dist} ${staging})
 file(MAKE_DIRECTORY ${dist} ${staging})
 
 file(GLOB debs ${root}/build-deb/ray2mml_${version}_*.deb)
