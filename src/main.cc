@@ -3,5 +3,6 @@
 
 int main(int argumentCount, char** arguments) {
   platformStart();
+  arguments = platformArguments(&argumentCount, arguments);
   runConverter(argumentCount, arguments);
 }

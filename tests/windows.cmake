@@ -79,5 +79,16 @@ elseif(RAY2MML_WINDOWS_TOOL)
     RAY2MML_WINE_RUN="${RAY2MML_WINE_RUN}"
     RAY2MML_WINE_PREFIX="${RAY2MML_WINE_PREFIX}")
   add_dependencies(windows_tool_tests ray2mml)
+
+  # Wine takes the ANSI code page 932 from a Japanese locale, made here for
+  # the tests alone and found through LOCPATH.
+  set(test_locales ${CMAKE_BINARY_DIR}/locales)
+  add_custom_command(OUTPUT ${test_locales}/ja_JP.UTF-8/LC_CTYPE
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${test_locales}
+    COMMAND localedef -c -i ja_JP -f UTF-8 ${test_locales}/ja_JP.UTF-8 || test -f ${test_locales}/ja_JP.UTF-8/LC_CTYPE
+    VERBATIM)
+  add_custom_target(test_locales DEPENDS ${test_locales}/ja_JP.UTF-8/LC_CTYPE)
+  add_dependencies(windows_tool_tests test_locales)
+  target_compile_definitions(windows_tool_tests PRIVATE RAY2MML_LOCALES="${test_locales}")
   gtest_discover_tests(windows_tool_tests TEST_PREFIX "exe." DISCOVERY_TIMEOUT 30)
 endif()

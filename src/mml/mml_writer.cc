@@ -30,6 +30,16 @@ namespace {
 
 constexpr int16_t kQuarterClass = 4;  // written with no number at all
 
+// The longest file: the header with the widest numbers ("P:T6000 V-32768
+// @-32768;" and CR LF "P:"), then per event at most ten octave marks (notes
+// lie in octaves 1 to 11), a name, a length and a space, or a command and
+// its widest parameter, and ";". The system's side holds it whole.
+constexpr size_t kLongestHeader = sizeof "P:T6000 V-32768 @-32768;\r\nP:" - 1;
+constexpr size_t kLongestEvent = 10 + sizeof "C+32. " - 1;
+static_assert(kLongestEvent >= sizeof "@-32768 " - 1, "a note is the longest event");
+static_assert(kLongestHeader + (kMaxEvents - 1) * kLongestEvent + 1 <= kMaxOutputBytes,
+              "the whole MML file fits where it is held");
+
 bool inNameTable(int16_t index) { return asUnsigned(index) < kNameTableSize; }
 
 bool isCommand(uint16_t pitchClass) { return pitchClass == kToneCode || pitchClass == kVolumeCode; }

@@ -48,12 +48,35 @@ char currentDirectoryArea[kPathBufferSize];
 
 bool isSeparator(char c, const PathRules& rules) { return c == '/' || (rules.backslashSeparates && c == '\\'); }
 
+// The bytes of a UTF-8 sequence that begins with lead, or 1 for a byte
+// that begins none; its continuation bytes are checked by the caller.
+size_t utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  return lead >= 0xC2 ? 2 : 1;
+}
+
 // The bytes of the character that begins at text[at], within length: a
-// Shift_JIS pair where the system has them, else one byte.
+// Shift_JIS pair or a UTF-8 sequence where the system has them, else one
+// byte. A separator is never inside either: a pair's second byte is 40h and
+// up, but may be 5Ch, which is why pairs are told apart at all.
 size_t characterAt(const char* text, size_t at, size_t length, const PathRules& rules) {
-  bool pair = rules.doubleByteNames && isShiftJisLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < length;
+  unsigned char lead = static_cast<unsigned char>(text[at]);
+  if (rules.utf8Names) {
+    size_t size = utf8SequenceLength(lead);
+    if (at + size > length) return 1;
+    for (size_t i = 1; i < size; ++i) {
+      if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+    }
+    return size;
+  }
+  bool pair = rules.doubleByteNames && isShiftJisLeadByte(lead) && at + 1 < length;
   return pair ? 2 : 1;
 }
+
+// How many characters the system counts for one of size bytes: UTF-16
+// takes a character beyond its first 65536 as two units.
+size_t countOf(size_t size, const PathRules& rules) { return rules.utf8Names && size == 4 ? 2 : 1; }
 
 // The end of the component that begins at text[at].
 size_t componentEnd(const char* text, size_t at, size_t length, const PathRules& rules) {
@@ -89,19 +112,24 @@ struct DirectoryForms {
 
 size_t countCharacters(const char* text, size_t length, const PathRules& rules) {
   size_t characters = 0;
-  for (size_t at = 0; at < length; at += characterAt(text, at, length, rules)) ++characters;
+  for (size_t at = 0; at < length;) {
+    size_t size = characterAt(text, at, length, rules);
+    characters += countOf(size, rules);
+    at += size;
+  }
   return characters;
 }
 
 // One character into both forms; false when the directory would be longer
 // than the system takes.
 bool putCharacter(DirectoryForms* forms, const char* bytes, size_t size, const PathRules& rules) {
-  if (forms->characters + 1 > rules.maxDirectory) return false;
+  size_t count = countOf(size, rules);
+  if (forms->characters + count > rules.maxDirectory) return false;
   if (forms->shownAhead + forms->length + size >= kPathBufferSize) return false;  // never past the buffers
   memcpy(forms->system + forms->length, bytes, size);
   memcpy(forms->shown + forms->shownAhead + forms->length, bytes, size);
   forms->length += size;
-  forms->characters += 1;
+  forms->characters += count;
   return true;
 }
 
@@ -149,9 +177,9 @@ bool appendComponent(DirectoryForms* forms, const char* text, size_t at, size_t 
   size_t componentCharacters = 0;
   while (at < end) {
     size_t size = characterAt(text, at, end, rules);
-    if (componentCharacters + 1 > rules.maxComponent) return false;
+    componentCharacters += countOf(size, rules);
+    if (componentCharacters > rules.maxComponent) return false;
     if (!putCharacter(forms, text + at, size, rules)) return false;
-    ++componentCharacters;
     at += size;
   }
   return putSeparator(forms, rules);
@@ -263,7 +291,9 @@ int16_t resolvePath(char* directory, char* systemDirectory, char* name, const ch
 
   bool namesDirectory = lastLength == 0;
   if (!namesDirectory) {
-    if (lastLength > kMaxNameLength) return 1;
+    // Bytes, except where the system counts UTF-16 units.
+    size_t characters = rules.utf8Names ? countCharacters(last, lastLength, rules) : lastLength;
+    if (lastLength > kMaxNameLength || characters > kMaxNameCharacters) return 1;
     bool pattern = memchr(last, '?', lastLength) != nullptr || memchr(last, '*', lastLength) != nullptr;
     namesDirectory = !pattern && findFirstEntry(path, &foundAttributes) &&
                      (foundAttributes & kDirectoryAttribute) != 0;

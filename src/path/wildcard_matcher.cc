@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kMaxLength = kMaxNameLength;
+constexpr size_t kMaxLength = kMaxNameCharacters;
 
 // Up to a file name's length, a "." that may be appended to the name, and
 // the zero.

@@ -7,5 +7,6 @@
 #include <cstdint>
 
 // 0 for a match, 1 for none, -1 when either text is longer than a file
-// name may be (kMaxNameLength).
+// name may be in bytes (kMaxNameCharacters). The converter matches only a
+// name's extension, which is shorter wherever the pattern can match.
 int16_t matchWildcard(const char* pattern, const char* name);

@@ -11,8 +11,8 @@
 //                  which share posix_internal.h.
 //   Windows        win32_process.cc, win32_console.cc, win32_console_input.cc,
 //                  win32_files.cc, win32_directory.cc, win32_copy.cc,
-//                  win32_temporary.cc and win32_write.cc, which share
-//                  win32_internal.h.
+//                  win32_temporary.cc, win32_write.cc, win32_wide.cc and
+//                  win32_own_console.cc, which share win32_internal.h.
 //   The page       web_process.cc and web_console.cc, its own process and
 //                  terminal, with the POSIX side's posix_files.cc,
 //                  posix_directory.cc, posix_copy.cc, posix_temporary.cc,
@@ -43,6 +43,12 @@
 // place.
 void platformStart();
 
+// The argument list as the converter reads it, the program's own name
+// first: given as it is where the system hands over bytes; on Windows taken
+// again from the system's UTF-16 and carried in UTF-8, so that any name
+// Windows can hold arrives whole, whatever the code page.
+char** platformArguments(int* count, char** given);
+
 // Gives the terminal back its own settings, flushes standard output, drops
 // an output file that was begun but not finished, and ends the process. A
 // status of 0 becomes 2 when standard output could not be written: nobody
@@ -69,7 +75,9 @@ bool consoleTakesUtf8();
 // as CR LF). ownText marks the converter's own texts, already in the form
 // that consoleTakesUtf8() asked for; values put into a message (names, paths,
 // numbers) pass as their own bytes, except that a terminal is shown their
-// control characters as "?" (terminal_safe_name.h).
+// control characters as "?" (terminal_safe_name.h). On Windows, where names
+// are UTF-8, a console shows them as typed and a pipe gets them in
+// Shift_JIS (win32_console.cc).
 void consoleWrite(const char* bytes, size_t length, bool ownText);
 
 // Puts everything written so far on the screen; false when it failed.
@@ -103,7 +111,8 @@ int consoleReadLine(char* buffer, int size);
 // ============================== Input file =================================
 
 // Opens the song for reading; false when it cannot be opened. A directory,
-// or on Windows a device, is no song.
+// or on Windows a device, is no song. The path is kept, not copied, for the
+// reason of a failure: it lives until the exit.
 bool inputOpen(const char* path);
 
 // Raw bytes of the song: the count read, 0 at its end, -1 on a read error.
@@ -117,10 +126,19 @@ long inputRead(unsigned char* buffer, size_t size);
 // outputCreate refuses (false), before anything is opened for writing, an
 // existing file of that name that is not a plain file (a FIFO, a device, a
 // directory) or that the user may not write; a symbolic link there is
-// replaced, never written through. Where the directory takes no new file
-// but a writable file of that name stands, that file is written in place,
-// emptied at once. It never waits.
+// replaced, never written through. A file replaced keeps its permission
+// bits, and its new bytes are never open to more users than its old ones
+// were. Where the directory takes no new file but a writable file of that
+// name stands, that file is written in place at outputFinish, and it ends
+// as the whole new file or as its older bytes, whatever fails and
+// whatever signal the tool catches; when it is the very file opened as the
+// song, it is refused: "is the song itself". It never waits. The name is
+// kept, not copied, for the reason of a failure: it lives until the exit.
 bool outputCreate(const char* name);
+
+// The most an output takes: a file written in place is held whole until
+// outputFinish. The longest MML file fits.
+constexpr size_t kMaxOutputBytes = 16 * 1024;
 
 // Raw bytes to the output file; false on a write error.
 bool outputWrite(const char* bytes, size_t length);
@@ -147,12 +165,15 @@ struct PathRules {
                             // final separator included
   bool dropsTrailingDots;   // a file name's trailing dots and blanks are dropped when
                             // the file is opened
+  bool utf8Names;           // names are carried in UTF-8 and counted as UTF-16 counts
+                            // them: a character of four bytes is two, any other one
 };
 const PathRules& pathRules();
 
 // Room for the longest directory any system takes, in either of the two
-// forms the resolver writes, with the zero.
-constexpr size_t kPathBufferSize = 4096 + 4;
+// forms the resolver writes, with the zero: Windows takes 32767 UTF-16
+// units, each at most three bytes of UTF-8.
+constexpr size_t kPathBufferSize = 3 * 32767 + 4;
 
 // ============================== Directory services =========================
 

@@ -75,8 +75,10 @@ void rememberChoiceLine(const char* bytes, size_t length) {
 
 int posixStandardOutputError() { return standardOutputError; }
 
+// Drawn for the user at the terminal, not from the background, where a
+// terminal that stops writers (tostop) would stop the tool in the handler.
 void posixDrawChoiceAgain() {
-  if (choiceLineLength > 0) posixWriteAll(kStandardOutput, choiceLine, static_cast<unsigned long>(choiceLineLength));
+  if (choiceLineLength > 0 && posixInForegroundOf(kStandardOutput)) posixWriteAll(kStandardOutput, choiceLine, static_cast<unsigned long>(choiceLineLength));
 }
 
 bool consoleTakesUtf8() {

@@ -80,10 +80,12 @@ int holdsTheSong(int directory, const char* name, const struct stat& song) {
 enum class Copy { Made, Failed, SomethingAppeared };
 
 // The song into a new temporary file beside name, which then replaces what
-// stands there (a symbolic link) or takes a name that nothing has.
-Copy copyIntoPlace(int directory, const char* name, bool replace, const char* songPath,
+// stands there (a symbolic link) or takes a name that nothing has. The
+// copy is as private as the song: made with its permission bits, less the
+// umask, never set-user-ID, set-group-ID or sticky.
+Copy copyIntoPlace(int directory, const char* name, bool replace, const struct stat& song, const char* songPath,
                    const char* backupPath, char* why, size_t whySize) {
-  int output = posixCreateTemporary(kCopyTemporary, directory, 0666);
+  int output = posixCreateTemporary(kCopyTemporary, directory, song.st_mode & 0777);
   if (output < 0) {
     fail(why, whySize, backupPath, strerror(errno));
     return Copy::Failed;
@@ -121,13 +123,13 @@ bool backUp(int directory, const char* name, const struct stat& song, const char
     }
     if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return fail(why, whySize, backupPath, strerror(errno));
-      Copy copy = copyIntoPlace(directory, name, false, songPath, backupPath, why, whySize);
+      Copy copy = copyIntoPlace(directory, name, false, song, songPath, backupPath, why, whySize);
       if (copy == Copy::SomethingAppeared) continue;
       return copy == Copy::Made;
     }
     // A link is replaced by a plain copy; what it points to is untouched.
     if (S_ISLNK(status.st_mode)) {
-      return copyIntoPlace(directory, name, true, songPath, backupPath, why, whySize) == Copy::Made;
+      return copyIntoPlace(directory, name, true, song, songPath, backupPath, why, whySize) == Copy::Made;
     }
     if (!S_ISREG(status.st_mode)) return fail(why, whySize, backupPath, "not a plain file");
     int holds = holdsTheSong(directory, name, song);

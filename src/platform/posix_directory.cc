@@ -21,6 +21,7 @@ const PathRules kPosixRules = {
     NAME_MAX,       // maxComponent
     PATH_MAX - 1,   // maxDirectory: what a system call takes, without the zero
     false,          // dropsTrailingDots
+    false,          // utf8Names: a name is bytes, counted as bytes
 };
 
 static_assert(PATH_MAX - 1 + 3 < kPathBufferSize, "a directory shown with its drive must fit the buffers");

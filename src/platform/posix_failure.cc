@@ -3,7 +3,6 @@
 // line on standard error that ends a run after such a failure.
 
 #include <errno.h>
-#include <limits.h>
 #include <string.h>
 
 #include "platform/posix_internal.h"
@@ -13,8 +12,9 @@ namespace {
 
 constexpr int kStandardError = 2;
 
-char failedName[PATH_MAX];
+const char* failedName = "";
 int failedError = 0;
+const char* failedReason = nullptr;  // the converter's own, or the system's
 
 bool putBytes(const char* bytes, size_t length) { return posixWriteAll(kStandardError, bytes, length); }
 
@@ -24,11 +24,18 @@ void putText(const char* text) { putBytes(text, strlen(text)); }
 
 void posixNoteFailure(const char* name, int error) {
   failedError = error;
-  posixCopyText(failedName, sizeof failedName, name);
+  failedReason = nullptr;
+  failedName = name;
+}
+
+void posixNoteRefusal(const char* name, const char* reason) {
+  failedError = 0;
+  failedReason = reason;
+  failedName = name;
 }
 
 void posixSayFailure(bool terminal, bool utf8Terminal) {
-  if (failedError == 0) return;
+  if (failedError == 0 && failedReason == nullptr) return;
   putText("ray2mml: ");
   // The name's control bytes would work on a terminal instead of showing.
   if (terminal) {
@@ -37,7 +44,7 @@ void posixSayFailure(bool terminal, bool utf8Terminal) {
     putText(failedName);
   }
   putText(": ");
-  putText(strerror(failedError));
+  putText(failedReason != nullptr ? failedReason : strerror(failedError));
   // Somebody who typed an option finds out what the tool takes instead.
   if (failedName[0] == '-' && failedError == ENOENT) {
     putText(" (ray2mml takes the path of one song and no options; see man ray2mml)");

@@ -67,12 +67,21 @@ void posixRemoveTemporary(int slot);
 // Removes every file still held; async-signal-safe, for the signal home.
 void posixRemoveTemporaryFiles();
 
+// An MML file being written in place gets its older bytes back, when the
+// writing has begun and not ended; async-signal-safe, for the signal home
+// (posix_files.cc).
+void posixPutOlderBytesBack();
+
 // ============================== Failures (posix_failure.cc) ================
 
 // The song or the output file failed, as the system said with error: the
 // reason platformExitAfterFailure gives. error 0 forgets an earlier one
-// (the converter refused the file on its own).
+// (the converter refused the file on its own). The name is kept, not
+// copied, and shown whole: it must live until the exit.
 void posixNoteFailure(const char* name, int error);
+// The converter refused the file for a reason of its own, which the line
+// gives in place of the system's.
+void posixNoteRefusal(const char* name, const char* reason);
 // Writes "ray2mml: NAME: reason" to standard error for the last failure
 // noted, if the system gave a reason; on a terminal the name is shown
 // safely.
@@ -81,7 +90,8 @@ void posixSayFailure(bool terminal, bool utf8Terminal);
 // What the terminal and the console do for the signal home;
 // async-signal-safe. A terminal that the tool has taken gets its own
 // settings back for good, or lent back for a stop and taken again when the
-// tool goes on; the choice is then drawn again on a terminal.
+// tool goes on; the choice is then drawn again on a terminal. None of them
+// touches a terminal whose foreground is another job's.
 void posixTerminalGiveBackForGood();
 void posixTerminalLendBack();
 void posixTerminalTakeBack();
@@ -96,11 +106,17 @@ enum class TerminalUse {
 };
 
 // Takes the terminal for that use, keeping its own settings to give back,
-// with the signal home on. False when standard input is no terminal.
+// with the signal home on. False when standard input is no terminal. In
+// the background the settings are left alone until the tool comes to the
+// foreground.
 bool posixTakeTerminal(TerminalUse use);
 
 // Gives the terminal its own settings back, when the tool has taken it.
 void posixGiveTerminalBack();
+
+// True when the terminal on the descriptor has this process's group in its
+// foreground, the one group that may change its settings; async-signal-safe.
+bool posixInForegroundOf(int descriptor);
 
 // The terminal's own settings, as the last take found them.
 const struct termios& posixOwnTerminalSettings();

@@ -23,6 +23,9 @@ void sayWhyStandardOutputFailed() {
 
 }  // namespace
 
+// The system hands the arguments over as bytes, which is what a name is here.
+char** platformArguments(int*, char** given) { return given; }
+
 void platformStart() {
   // A closed standard stream would hand its number to the next file opened,
   // and console text would end up in the MML file. Read-only /dev/null in

@@ -1,15 +1,17 @@
 // The process's one home for signals on POSIX.
 //
 // From the first moment the tool has something to put right before it
-// ends (a temporary file, a terminal in raw mode for the keys of a choice)
-// to the exit, a signal that would end the process first puts it right,
-// then ends the process by that same signal, as it would have ended it. A
-// stop lends the terminal back to the shell for as long as the tool is
-// stopped. A signal that was ignored when the tool started (nohup, a
-// background job) stays ignored. SIGXFSZ is ignored, so that a write
-// beyond the file size limit fails (EFBIG) and is reported like any other
-// failed write. Faults (SEGV, BUS, FPE, ILL, ABRT, TRAP, SYS) and real-time
-// signals are left alone.
+// ends (a temporary file, a file written in place, a terminal taken for
+// the keys of a choice or the entry) to the exit, every signal whose
+// default action ends the process first puts it right, then ends the
+// process by that same signal, as it would have ended it: faults (SEGV,
+// BUS, ILL, FPE) and the others that dump core still dump it. Only SIGKILL
+// cannot be caught. A stop by SIGTSTP lends the terminal back to the shell
+// for as long as the tool is stopped; SIGSTOP, SIGTTIN and SIGTTOU cannot
+// lend it, and the shell puts the terminal right then. A signal that was
+// ignored when the tool started (nohup, a background job) stays ignored.
+// SIGXFSZ is ignored, so that a write beyond the file size limit fails
+// (EFBIG) and is reported like any other failed write.
 //
 // Everything a handler does is async-signal-safe: system calls on fixed
 // storage, no buffered output, no allocation.
@@ -23,50 +25,91 @@
 
 namespace {
 
-void endBySignal(int signalNumber);
-void stopBySignal(int signalNumber);
-void goOnAfterStop(int signalNumber);
-
-struct SignalHandling {
-  int signalNumber;
-  void (*handler)(int);
+// Signals whose default is to stop, to go on or to do nothing, besides the
+// two that nobody catches; every other signal the system has ends the
+// process by default.
+const int kSignalsThatEndNothing[] = {
+    SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH, SIGXFSZ,
+#ifdef SIGINFO
+    SIGINFO,
+#endif
 };
 
-// Every signal whose default action ends the process and that comes from
-// outside: a user, a shell, a timer, a limit.
-const SignalHandling kCaughtSignals[] = {
-    {SIGHUP, endBySignal},    {SIGINT, endBySignal},  {SIGQUIT, endBySignal},
-    {SIGTERM, endBySignal},   {SIGPIPE, endBySignal}, {SIGUSR1, endBySignal},
-    {SIGUSR2, endBySignal},   {SIGALRM, endBySignal}, {SIGVTALRM, endBySignal},
-    {SIGPROF, endBySignal},   {SIGXCPU, endBySignal}, {SIGTSTP, stopBySignal},
-    {SIGCONT, goOnAfterStop},
+// The standard signals that end the process by default; then come the
+// real-time signals, SIGRTMIN to SIGRTMAX, which do too.
+const int kEndingSignals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
 };
-constexpr int kCaughtSignalCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
 
-struct sigaction earlierActions[kCaughtSignalCount];
-volatile sig_atomic_t handlerInstalled[kCaughtSignalCount];
+constexpr int kSignalLimit = NSIG;  // every signal number is below it
 
-sigset_t caughtSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const SignalHandling& handling : kCaughtSignals) sigaddset(&set, handling.signalNumber);
-  return set;
+struct sigaction earlierActions[kSignalLimit];
+
+bool endsNothing(int signalNumber) {
+  for (int other : kSignalsThatEndNothing) {
+    if (other == signalNumber) return true;
+  }
+  return false;
 }
 
-void restoreEarlierActions() {
-  for (int i = 0; i < kCaughtSignalCount; ++i) {
-    if (handlerInstalled[i]) sigaction(kCaughtSignals[i].signalNumber, &earlierActions[i], nullptr);
-    handlerInstalled[i] = 0;
+// Calls visit for every signal that ends the tool by default, each once:
+// the list and the real-time signals. A system whose SIGIO is SIGPOLL, or
+// which lists a real-time signal among the standard ones, has it once.
+template <typename Visit>
+void forEachEndingSignal(Visit visit) {
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+    int signalNumber = kEndingSignals[i];
+    bool seen = endsNothing(signalNumber);
+    for (size_t j = 0; j < i; ++j) seen = seen || kEndingSignals[j] == signalNumber;
+    if (!seen) visit(signalNumber);
   }
+#ifdef SIGRTMIN
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX && signalNumber < kSignalLimit; ++signalNumber) {
+    visit(signalNumber);
+  }
+#endif
+}
+
+// Every signal that a handler here takes: the ending ones, the stop and
+// the going on. Made once.
+const sigset_t& caughtSignalSet() {
+  static sigset_t set;
+  static bool made = false;
+  if (!made) {
+    sigemptyset(&set);
+    forEachEndingSignal([](int signalNumber) { sigaddset(&set, signalNumber); });
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    made = true;
+  }
+  return set;
 }
 
 // Puts right what the tool would leave wrong, then lets the signal end the
 // process as it would have: it is blocked while this runs and arrives again
-// once this returns.
+// once this returns, under the action it had before the tool took it (the
+// default, for a process as a shell starts it).
 void endBySignal(int signalNumber) {
+  posixPutOlderBytesBack();
   posixRemoveTemporaryFiles();
   posixTerminalGiveBackForGood();
-  restoreEarlierActions();
+  sigaction(signalNumber, &earlierActions[signalNumber], nullptr);
   raise(signalNumber);
 }
 
@@ -98,7 +141,8 @@ void stopBySignal(int signalNumber) {
 
 // Going on after any stop, a SIGSTOP that could not be caught too: the
 // shell may have set the terminal its own way meanwhile, and written its
-// own lines below the choice, which is drawn again.
+// own lines below the choice, which is drawn again. A job that goes on in
+// the background leaves the terminal to the one in the foreground.
 void goOnAfterStop(int) {
   int savedErrno = errno;
   posixTerminalTakeBack();
@@ -119,24 +163,25 @@ void posixCatchSignals() {
   action.sa_mask = caughtSignalSet();
   // A read that a stop interrupts goes on by itself.
   action.sa_flags = SA_RESTART;
-  for (int i = 0; i < kCaughtSignalCount; ++i) {
-    int signalNumber = kCaughtSignals[i].signalNumber;
-    action.sa_handler = kCaughtSignals[i].handler;
-    // Set and looked at in one call; one that was ignored (SIGHUP under
-    // nohup, say) is ignored again at once.
-    if (sigaction(signalNumber, &action, &earlierActions[i]) != 0) continue;
-    if (earlierActions[i].sa_handler == SIG_IGN) {
-      sigaction(signalNumber, &earlierActions[i], nullptr);
-      continue;
-    }
-    handlerInstalled[i] = 1;
-  }
+  // Each signal is taken and its earlier action read in one call. Held off
+  // meanwhile, so that one which was ignored (SIGHUP under nohup, say), and
+  // is ignored again at once, never reaches a handler here: the pending
+  // one goes when it is ignored again.
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &action.sa_mask, &before);
+  auto take = [&action](int signalNumber, void (*handler)(int)) {
+    action.sa_handler = handler;
+    struct sigaction& earlier = earlierActions[signalNumber];
+    bool taken = sigaction(signalNumber, &action, &earlier) == 0;
+    if (taken && earlier.sa_handler == SIG_IGN) sigaction(signalNumber, &earlier, nullptr);
+  };
+  forEachEndingSignal([&take](int signalNumber) { take(signalNumber, endBySignal); });
+  take(SIGTSTP, stopBySignal);
+  take(SIGCONT, goOnAfterStop);
   signal(SIGXFSZ, SIG_IGN);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-void posixBlockCaughtSignals(sigset_t* before) {
-  sigset_t caught = caughtSignalSet();
-  sigprocmask(SIG_BLOCK, &caught, before);
-}
+void posixBlockCaughtSignals(sigset_t* before) { sigprocmask(SIG_BLOCK, &caughtSignalSet(), before); }
 
 void posixUnblockSignals(const sigset_t* before) { sigprocmask(SIG_SETMASK, before, nullptr); }

@@ -29,14 +29,20 @@ constexpr int kLineFeed = 10;
 
 struct termios ownSettings;    // the terminal's own, given back at the end
 struct termios takenSettings;  // as the tool has taken it
-volatile sig_atomic_t terminalTaken = 0;
+TerminalUse takenFor = TerminalUse::Keys;
+volatile sig_atomic_t terminalTaken = 0;    // held for a choice or the entry
+volatile sig_atomic_t settingsChanged = 0;  // and takenSettings are on it now
+// Taken while the tool was in the background: the terminal was not
+// touched, and its own settings were the foreground job's. They are read
+// again when the tool comes to the foreground and takes it.
+volatile sig_atomic_t ownSettingsUnsure = 0;
 
 // The bytes that waited in the terminal's queue when the tool took it, and
 // that are not read yet: typed ahead, while the song was read, say, and
 // made over already by the terminal's own settings. A terminal that turns
 // CR into LF (ICRNL) has made each Return among them a line feed.
 volatile sig_atomic_t bytesTypedAhead = 0;
-bool typedReturnBecameLineFeed = false;
+volatile sig_atomic_t typedReturnBecameLineFeed = 0;  // a handler may derive it again
 
 void countBytesTypedAhead() {
   int waiting = 0;
@@ -64,23 +70,48 @@ struct termios settingsFor(TerminalUse use) {
   return settings;
 }
 
-void setSettings(const struct termios& settings) { tcsetattr(kStandardInput, TCSANOW, &settings); }
+// The terminal's settings belong to the job in its foreground: a tool in
+// the background that set them would be stopped (SIGTTOU) until brought to
+// the foreground, inside a handler too, where a kill could not end it.
+bool inForeground() { return posixInForegroundOf(kStandardInput); }
+
+void deriveFromOwnSettings() {
+  typedReturnBecameLineFeed = (ownSettings.c_iflag & ICRNL) != 0 && (ownSettings.c_iflag & IGNCR) == 0 ? 1 : 0;
+  takenSettings = settingsFor(takenFor);
+}
+
+// Sets the terminal when the tool is in the foreground; false when not, or
+// when it failed.
+bool setSettings(const struct termios& settings, int when) {
+  return inForeground() && tcsetattr(kStandardInput, when, &settings) == 0;
+}
 
 }  // namespace
+
+bool posixInForegroundOf(int descriptor) {
+  pid_t foreground = tcgetpgrp(descriptor);
+  return foreground != -1 && foreground == getpgrp();
+}
 
 bool posixTakeTerminal(TerminalUse use) {
   if (terminalTaken) posixGiveTerminalBack();
   if (!isatty(kStandardInput) || tcgetattr(kStandardInput, &ownSettings) != 0) return false;
-  typedReturnBecameLineFeed = (ownSettings.c_iflag & ICRNL) != 0 && (ownSettings.c_iflag & IGNCR) == 0;
-  takenSettings = settingsFor(use);
+  takenFor = use;
+  deriveFromOwnSettings();
   posixCatchSignals();
+  ownSettingsUnsure = !inForeground();
   // The settings are whole before a handler may take them.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   terminalTaken = 1;
-  // TCSADRAIN keeps keys typed ahead; TCSAFLUSH would throw them away.
-  if (tcsetattr(kStandardInput, TCSADRAIN, &takenSettings) != 0) {
-    terminalTaken = 0;
-    return false;
+  // TCSADRAIN keeps keys typed ahead; TCSAFLUSH would throw them away. In
+  // the background the terminal is taken once the tool comes to the
+  // foreground (goOnAfterStop): reading it stops the tool until then.
+  if (!ownSettingsUnsure) {
+    if (!setSettings(takenSettings, TCSADRAIN)) {
+      terminalTaken = 0;
+      return false;
+    }
+    settingsChanged = 1;
   }
   countBytesTypedAhead();
   return true;
@@ -93,7 +124,8 @@ void posixGiveTerminalBack() {
   // find them left changed.
   sigset_t before;
   posixBlockCaughtSignals(&before);
-  tcsetattr(kStandardInput, TCSADRAIN, &ownSettings);
+  if (settingsChanged) setSettings(ownSettings, TCSADRAIN);
+  settingsChanged = 0;
   terminalTaken = 0;
   bytesTypedAhead = 0;
   posixUnblockSignals(&before);
@@ -127,19 +159,27 @@ int posixReadChoiceKey() {
 
 // ============================== For the signal home ========================
 
+// Out of the foreground the settings are the foreground job's, whatever
+// the tool left: the shell's, which gives the terminal its own settings
+// back when a job stops without lending them (SIGSTOP, SIGTTIN, SIGTTOU).
 void posixTerminalGiveBackForGood() {
-  if (terminalTaken) setSettings(ownSettings);
+  if (settingsChanged) setSettings(ownSettings, TCSANOW);
+  settingsChanged = 0;
   terminalTaken = 0;
 }
 
 void posixTerminalLendBack() {
-  if (terminalTaken) setSettings(ownSettings);
+  if (settingsChanged && setSettings(ownSettings, TCSANOW)) settingsChanged = 0;
 }
 
 // What was typed while the tool was stopped went through the terminal's
 // own settings too.
 void posixTerminalTakeBack() {
-  if (!terminalTaken) return;
-  setSettings(takenSettings);
+  if (!terminalTaken || !inForeground()) return;
+  if (ownSettingsUnsure && tcgetattr(kStandardInput, &ownSettings) == 0) {
+    deriveFromOwnSettings();
+    ownSettingsUnsure = 0;
+  }
+  if (setSettings(takenSettings, TCSANOW)) settingsChanged = 1;
   countBytesTypedAhead();
 }

@@ -16,6 +16,9 @@
 // gives the run the file mask a shell gives a process: emscripten starts
 // with 0777, and the .asc copy, which takes its permissions from the mask,
 // would be made unreadable.
+// The system hands the arguments over as bytes, which is what a name is here.
+char** platformArguments(int*, char** given) { return given; }
+
 void platformStart() { umask(022); }
 
 namespace {

@@ -3,12 +3,15 @@
 // Standard output is written with WriteFile or WriteConsoleW, never through
 // the C library, so no carriage return is ever added to what the converter
 // writes. A pipe or a file gets the bytes that POSIX gives it: the own texts
-// in the Shift_JIS that the build made of them, the values as their own
-// bytes, every line feed as CR LF. A console gets UTF-16, so that the texts
-// show whatever its code page: the own texts from their UTF-8 form, the
-// values taken as Shift_JIS (code page 932), their control characters shown
-// as "?" (terminal_safe_name.h). That turning into UTF-16 is only for
-// showing them; no text is converted to Shift_JIS here.
+// in the Shift_JIS that the build made of them, every line feed as CR LF.
+// The values put into a message are names, carried in UTF-8: a pipe gets
+// them in Shift_JIS, each character it cannot hold as "?"
+// (win32PutShiftJis), whatever the code page. A console gets UTF-16, so
+// that the texts show whatever its code page: the own texts from their
+// UTF-8 form, the names as typed, their control characters shown as "?"
+// (terminal_safe_name.h). Bytes that are no UTF-8 are taken as the
+// Shift_JIS of the converter's home system: a pipe gets them as they are,
+// a console shows them through code page 932.
 //
 // Parts: standard output as bytes, standard output to a console, shared with
 // the other files, the seam.
@@ -39,7 +42,10 @@ bool writeStandardOutput(const char* bytes, size_t length) {
 
 CrLfBuffer standardOutput = {{}, 0, writeStandardOutput, false};
 
-void putBytes(const char* bytes, size_t length) { crlfPut(&standardOutput, bytes, length); }
+bool putBytes(const char* bytes, size_t length) {
+  crlfPut(&standardOutput, bytes, length);
+  return true;
+}
 
 // ============================== Standard output to a console ===============
 
@@ -62,52 +68,37 @@ void handOverWide() {
   wideUsed = 0;
 }
 
+// One character, one UTF-16 unit or a surrogate pair: it never waits for
+// the next piece half-written, and neither does a CR LF pair.
 void putWide(const wchar_t* text, size_t length) {
+  if (wideUsed + 2 * length > sizeof wideText / sizeof wideText[0]) handOverWide();
   for (size_t i = 0; i < length; ++i) {
-    // Room for two units, so that a CR LF pair is never split.
-    if (wideUsed + 2 > sizeof wideText / sizeof wideText[0]) handOverWide();
     if (text[i] == L'\n') wideText[wideUsed++] = L'\r';
     wideText[wideUsed++] = text[i];
   }
 }
 
-// The length of the character that begins at bytes[0], in its code page.
-size_t characterLength(const unsigned char* bytes, size_t left, UINT codePage) {
-  size_t length = 1;
-  if (codePage == CP_UTF8) {
-    if (bytes[0] >= 0xF0) {
-      length = 4;
-    } else if (bytes[0] >= 0xE0) {
-      length = 3;
-    } else if (bytes[0] >= 0xC0) {
-      length = 2;
-    }
-  } else if (IsDBCSLeadByteEx(codePage, bytes[0])) {
-    length = 2;
-  }
-  return length <= left ? length : left;
+bool putWideValue(const char* bytes, size_t length) {
+  win32PutWideOf(bytes, length, putWide);
+  return true;
 }
 
 // Converts in pieces that never split a character; a byte that is no
 // character of the code page shows as the replacement character.
-void putConverted(const char* bytes, size_t length, UINT codePage) {
-  const unsigned char* unsignedBytes = reinterpret_cast<const unsigned char*>(bytes);
+bool putShiftJisValue(const char* bytes, size_t length) {
   size_t at = 0;
   while (at < length) {
     size_t piece = 0;
     while (at + piece < length && piece < 256) {
-      piece += characterLength(unsignedBytes + at + piece, length - at - piece, codePage);
+      bool pair = IsDBCSLeadByteEx(kShiftJisCodePage, static_cast<unsigned char>(bytes[at + piece]));
+      piece += pair && at + piece + 1 < length ? 2 : 1;
     }
     wchar_t wide[512];
-    int units = MultiByteToWideChar(codePage, 0, bytes + at, static_cast<int>(piece), wide,
+    int units = MultiByteToWideChar(kShiftJisCodePage, 0, bytes + at, static_cast<int>(piece), wide,
                                     sizeof wide / sizeof wide[0]);
-    if (units > 0) putWide(wide, static_cast<size_t>(units));
+    for (int i = 0; i < units; ++i) putWide(wide + i, 1);
     at += piece;
   }
-}
-
-bool putShiftJisValue(const char* bytes, size_t length) {
-  putConverted(bytes, length, kShiftJisCodePage);
   return true;
 }
 
@@ -127,12 +118,15 @@ void win32NoteStandardOutput() {
 bool consoleTakesUtf8() { return outputIsConsole; }
 
 void consoleWrite(const char* bytes, size_t length, bool ownText) {
+  bool utf8 = ownText || win32IsUtf8(bytes, length);
   if (outputIsConsole && ownText) {
-    putConverted(bytes, length, CP_UTF8);
+    win32PutWideOf(bytes, length, putWide);
   } else if (outputIsConsole) {
-    putTerminalSafeName(bytes, length, false, putShiftJisValue);
-  } else {
+    putTerminalSafeName(bytes, length, utf8, utf8 ? putWideValue : putShiftJisValue);
+  } else if (ownText || !utf8) {
     putBytes(bytes, length);
+  } else {
+    win32PutShiftJis(bytes, length, putBytes);
   }
 }
 

@@ -49,22 +49,6 @@ BOOL WINAPI restoreOnControlEvent(DWORD) {
   return FALSE;
 }
 
-bool isModifierKey(WORD key) {
-  switch (key) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_LWIN:
-    case VK_RWIN:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The bytes of a key press as the converter's home system delivers them:
 // the character in Shift_JIS (one byte, or two for a double-byte one), or a
 // zero byte and the key's scan code for a key without character, such as a
@@ -84,7 +68,7 @@ int keyBytes(const KEY_EVENT_RECORD& key, unsigned char* bytes) {
     for (int i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(converted[i]);
     return length;
   }
-  if (isModifierKey(key.wVirtualKeyCode)) return 0;
+  if (win32IsModifierKey(key.wVirtualKeyCode)) return 0;
   bytes[0] = 0;
   bytes[1] = static_cast<unsigned char>(key.wVirtualScanCode & 0xFF);
   return 2;
@@ -158,6 +142,22 @@ int readByte() {
 }
 
 }  // namespace
+
+bool win32IsModifierKey(WORD key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void win32NoteStandardInput() {
   DWORD mode = 0;

@@ -24,27 +24,26 @@ bool fail(char* why, size_t whySize, const char* path, const char* reason) {
 }
 
 bool failWithSystemReason(char* why, size_t whySize, const char* path) {
-  char reason[256];
+  char reason[1024];
   win32ErrorText(GetLastError(), reason, sizeof reason);
   return fail(why, whySize, path, reason);
 }
 
-// A file is named by its volume and its index on it; two handles with the
-// same pair are the same file, whatever path led to each.
-bool sameFile(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION first;
-  BY_HANDLE_FILE_INFORMATION second;
-  if (!GetFileInformationByHandle(a, &first) || !GetFileInformationByHandle(b, &second)) return false;
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+wchar_t widePath[kWin32PathUnits];
+
+// The file at path, opened with the access given, or INVALID_HANDLE_VALUE
+// with GetLastError() set.
+HANDLE openExisting(const char* path, DWORD access) {
+  if (!win32FullPath(path, widePath, kWin32PathUnits)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(widePath, access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Whether path leads to the song itself, links followed; opened for no
 // access at all, which neither reads nor writes.
 bool leadsToTheSong(const char* path) {
-  HANDLE handle = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = openExisting(path, 0);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  bool same = sameFile(handle, win32InputHandle());
+  bool same = win32SameFile(handle, win32InputHandle());
   CloseHandle(handle);
   return same;
 }
@@ -77,7 +76,7 @@ long readComparedStanding(char* block, size_t size) { return readFrom(comparedSt
 int holdsTheSong(const char* path) {
   HANDLE song = openTheSongAgain();
   if (song == INVALID_HANDLE_VALUE) return -1;
-  HANDLE there = CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE there = openExisting(path, GENERIC_READ);
   if (there == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     CloseHandle(song);
@@ -133,7 +132,8 @@ Copy copyIntoPlace(const char* source, const char* destination, bool replace, ch
 bool backUp(const char* source, const char* destination, char* why, size_t whySize) {
   for (int look = 0; look < 2; ++look) {
     if (leadsToTheSong(destination)) return fail(why, whySize, destination, "is the song itself");
-    DWORD attributes = GetFileAttributesA(destination);
+    DWORD attributes =
+        win32FullPath(destination, widePath, kWin32PathUnits) ? GetFileAttributesW(widePath) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       DWORD error = GetLastError();
       if (error != ERROR_FILE_NOT_FOUND) return failWithSystemReason(why, whySize, destination);
@@ -159,11 +159,21 @@ bool backUp(const char* source, const char* destination, char* why, size_t whySi
 bool copyFile(const char* source, const char* destination, char* why, size_t whySize) {
   // The path the copy was formed from is read as text; the backup must be
   // of the very file that is being converted.
-  HANDLE named = CreateFileA(source, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE named = openExisting(source, 0);
   if (named == INVALID_HANDLE_VALUE) return failWithSystemReason(why, whySize, source);
-  bool same = sameFile(named, win32InputHandle());
+  bool same = win32SameFile(named, win32InputHandle());
   CloseHandle(named);
   if (!same) return fail(why, whySize, source, "not the file being converted");
   if (win32NamesDevice(destination)) return fail(why, whySize, destination, "not a plain file");
   return backUp(source, destination, why, whySize);
+}
+
+// A file is named by its volume and its index on it; two handles with the
+// same pair are the same file, whatever path led to each.
+bool win32SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  if (!GetFileInformationByHandle(a, &first) || !GetFileInformationByHandle(b, &second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }

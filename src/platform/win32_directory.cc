@@ -1,13 +1,14 @@
 // Directory services and path rules on Windows: the system's own drive
-// letters, the current directory of each drive, and FindFirstFile for the
-// look-up of a path. "\" and "/" both separate; under code page 932 a
-// Shift_JIS pair is one character, so that its second byte 5Ch (as in ソ or
-// 表) never separates.
+// letters, the current directory of each drive, and FindFirstFileW for the
+// look-up of a path. "\" and "/" both separate. Names are carried in UTF-8
+// (win32_wide.cc), where no byte of a character other than "\" is 5Ch, and
+// counted as Windows counts them, in UTF-16 units, whatever the code page.
 
 #include <windows.h>
 #include <direct.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "platform/platform.h"
 #include "platform/win32_internal.h"
@@ -18,20 +19,22 @@ constexpr int kDriveCount = 26;
 constexpr size_t kDrivePrefixLength = 3;  // "C:\"
 constexpr size_t kMaxComponentCharacters = 255;
 
-// The limits of the ANSI calls the converter makes: MAX_PATH characters with
-// the zero. A name is at most 255 characters on every Windows file system.
-PathRules windowsRules = {
+// A name is at most 255 UTF-16 units on every Windows file system; a path
+// with the "\\?\" prefix at most 32767, the prefix and the zero counted.
+constexpr size_t kMaxDirectoryUnits = kWin32PathUnits - 1 - 4;
+
+const PathRules kWindowsRules = {
     true,                     // drives
     true,                     // backslashSeparates
-    false,                    // doubleByteNames, under code page 932 only
+    false,                    // doubleByteNames: UTF-8 has no pairs to tell apart
     '\\',                     // separator
     kMaxComponentCharacters,  // maxComponent
-    MAX_PATH - 1,             // maxDirectory
+    kMaxDirectoryUnits,       // maxDirectory
     true,                     // dropsTrailingDots: "T.ray." opens T.ray
+    true,                     // utf8Names
 };
-bool rulesRead = false;
 
-static_assert(2 * (MAX_PATH - 1) < kPathBufferSize, "a directory of double-byte names must fit the buffers");
+static_assert(3 * kMaxDirectoryUnits < kPathBufferSize, "a directory of any characters must fit the buffers");
 
 bool driveExists(int drive) {
   if (drive < 1 || drive > kDriveCount) return false;
@@ -40,13 +43,7 @@ bool driveExists(int drive) {
 
 }  // namespace
 
-const PathRules& pathRules() {
-  if (!rulesRead) {
-    rulesRead = true;
-    windowsRules.doubleByteNames = GetACP() == kShiftJisCodePage;
-  }
-  return windowsRules;
-}
+const PathRules& pathRules() { return kWindowsRules; }
 
 // A current directory on a network share (\\server\share) has no drive
 // letter; the drive before A is reported then, and since no such drive
@@ -55,20 +52,19 @@ int getCurrentDrive() { return _getdrive() - 1; }
 
 bool getCurrentDirectory(int drive, char* area, size_t size) {
   if (!driveExists(drive)) return false;
-  char full[kPathBufferSize];
-  if (_getdcwd(drive, full, sizeof full) == nullptr) return false;
-  // _getdcwd gives the drive letter, ":" and "\" first; the root ends there.
-  if (strlen(full) < kDrivePrefixLength || full[1] != ':' || full[2] != '\\') return false;
-  const char* relative = full + kDrivePrefixLength;
-  size_t length = strlen(relative);
-  if (length >= size) return false;
-  memcpy(area, relative, length + 1);
-  return true;
+  static wchar_t full[kWin32PathUnits];
+  if (_wgetdcwd(drive, full, kWin32PathUnits) == nullptr) return false;
+  // _wgetdcwd gives the drive letter, ":" and "\" first; the root ends there.
+  if (wcslen(full) < kDrivePrefixLength || full[1] != L':' || full[2] != L'\\') return false;
+  const wchar_t* relative = full + kDrivePrefixLength;
+  return win32TextOf(relative, wcslen(relative), area, size);
 }
 
 bool findFirstEntry(const char* path, uint8_t* attributes) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path, &found);
+  static wchar_t wide[kWin32PathUnits];
+  if (!win32FullPath(path, wide, kWin32PathUnits)) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide, &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   // The low bits of a Windows file's attributes are the home system's

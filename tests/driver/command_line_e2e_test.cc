@@ -58,6 +58,10 @@ TEST(CommandLine, MissingOrUnreadableInputSaysWhy) {
   writeFile(directory + "/LOCKED.ASC", "Ray\n100 5 \n060 048\n");
   chmod((directory + "/LOCKED.ASC").c_str(), 0);
   const std::string longName = std::string(300, 'n') + ".asc";
+  // Longer than any path the system takes: shown whole all the same.
+  std::string longPath;
+  while (longPath.size() < 4098) longPath += "a/";
+  longPath += "ab";
   const std::string noOptions = " (ray2mml takes the path of one song and no options; see man ray2mml)";
   struct Case {
     std::string argument;
@@ -68,6 +72,7 @@ TEST(CommandLine, MissingOrUnreadableInputSaysWhy) {
       {"", strerror(ENOENT)},
       {"--help", strerror(ENOENT) + noOptions},
       {longName, strerror(ENAMETOOLONG)},
+      {longPath, strerror(ENAMETOOLONG)},
       {"LOCKED.ASC", strerror(EACCES)},
   };
   bool lockedUntried = false;

@@ -10,11 +10,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -64,6 +66,15 @@ constexpr int kNobody = 65534;
 // signal can fall while a temporary file stands, even on a busy machine.
 const std::vector<std::string> kSlowWrites = {"strace", "-o", "/dev/null", "-e", "trace=write",
                                               "-e", "inject=write:delay_exit=500000"};
+
+// A caught signal at the first write of the MML file written in place, or
+// as it is cut to its length.
+const std::vector<std::string> kTermAtTheWrite = {"strace", "-o", "/dev/null", "-e", "trace=pwrite64",
+                                                  "-e", "inject=pwrite64:signal=SIGTERM:when=1"};
+const std::vector<std::string> kTermAtTheCut = {"strace", "-o", "/dev/null", "-e", "trace=ftruncate",
+                                                "-e", "inject=ftruncate:signal=SIGTERM:when=1"};
+// Files of at most 512 bytes.
+const std::vector<std::string> kSmallFileLimit = {"sh", "-c", "ulimit -f 1 && exec \"$@\"", "sh"};
 
 std::string nameLine(const std::string& name) { return shiftJis("書き出しファイルは" + name + " \n\n"); }
 std::string unwritten() { return shiftJis("mmlファイルに書き込めなかったみたい(;_;)\n"); }
@@ -135,7 +146,7 @@ struct Case {
   // Lays the case out in directory; gives a reason to skip it, or "".
   std::string (*prepare)(const std::string& directory);
   bool asOrdinaryUser;  // when the tests run as root
-  bool slowWrites;
+  const std::vector<std::string>* wrapper;  // what starts the tool, or nullptr
   int signalNumber;     // sent once a temporary file stands in working, or 0
   const char* working;  // below directory: where the tool runs
   void (*check)(const std::string& directory, const ToolRun& run, long milliseconds);
@@ -148,6 +159,25 @@ std::string songAndOlderMml(const std::string& directory) {
   writeFile(directory + "/SONG.ASC", kSong);
   writeFile(directory + "/SONG.mml", olderMml());
   return "";
+}
+
+// The song and an older MML file in ro/, which takes no new file: the
+// older file, which anybody may write, is written in place.
+std::string inAFolderThatTakesNoNewFile(const std::string& directory, const std::string& song,
+                                        const std::string& older) {
+  std::string folder = directory + "/ro";
+  if (mkdir(folder.c_str(), 0755) != 0) abort();
+  writeFile(folder + "/" + song, song == "LONG.ASC" ? longSong() : kSong);
+  writeFile(folder + "/" + older, song == "LONG.ASC" ? "P:T120 V1 @2;P:" : olderMml());
+  chmod((folder + "/" + older).c_str(), 0666);
+  chmod(directory.c_str(), 0755);
+  chmod(folder.c_str(), 0555);
+  return std::string();
+}
+
+std::string inPlaceWithStrace(const std::string& directory) {
+  if (!straceWorks()) return "strace cannot trace here";
+  return inAFolderThatTakesNoNewFile(directory, "SONG.ASC", "SONG.mml");
 }
 
 std::string largeRaySongAlone(const std::string& directory) {
@@ -192,7 +222,7 @@ const Case kCases[] = {
        writeFile(directory + "/notes.txt", kNotes);
        return std::string(symlink("notes.txt", (directory + "/SONG.mml").c_str()) == 0 ? "" : "no link");
      },
-     false, false, 0, "",
+     false, nullptr, 0, "",
      [](const std::string& directory, const ToolRun& run, long) {
        checkConverted(directory, run);
        EXPECT_EQ(readFile(directory + "/notes.txt"), kNotes);
@@ -203,7 +233,7 @@ const Case kCases[] = {
        writeFile(directory + "/SONG.ASC", kSong);
        return std::string(symlink("elsewhere/made.txt", (directory + "/SONG.mml").c_str()) == 0 ? "" : "no link");
      },
-     false, false, 0, "",
+     false, nullptr, 0, "",
      [](const std::string& directory, const ToolRun& run, long) {
        checkConverted(directory, run);
        EXPECT_TRUE(S_ISREG(modeOf(directory + "/SONG.mml")));
@@ -214,7 +244,7 @@ const Case kCases[] = {
        writeFile(directory + "/SONG.ASC", kSong);
        return std::string(mkfifo((directory + "/SONG.mml").c_str(), 0666) == 0 ? "" : "no FIFO");
      },
-     false, false, 0, "",
+     false, nullptr, 0, "",
      [](const std::string& directory, const ToolRun& run, long milliseconds) {
        EXPECT_FALSE(run.timedOut);
        EXPECT_LT(milliseconds, kFewSeconds);
@@ -231,7 +261,7 @@ const Case kCases[] = {
        chmod(directory.c_str(), 0777);
        return std::string();
      },
-     true, false, 0, "",
+     true, nullptr, 0, "",
      [](const std::string& directory, const ToolRun& run, long) {
        EXPECT_EQ(run.status, 2);
        EXPECT_TRUE(endsWith(run.output, nameLine("SONG.mml") + unwritten())) << run.output;
@@ -248,7 +278,7 @@ const Case kCases[] = {
        fill(directory + "/FULL/FILLER");
        return std::string();
      },
-     false, false, 0, "FULL",
+     false, nullptr, 0, "FULL",
      [](const std::string& directory, const ToolRun& run, long) {
        EXPECT_FALSE(run.timedOut);
        EXPECT_EQ(run.status, 2);
@@ -265,7 +295,7 @@ const Case kCases[] = {
        fill(directory + "/FULL/FILLER");
        return std::string();
      },
-     false, false, 0, "",
+     false, nullptr, 0, "",
      [](const std::string& directory, const ToolRun& run, long) {
        EXPECT_FALSE(run.timedOut);
        std::string full = directory + "/FULL";
@@ -277,27 +307,81 @@ const Case kCases[] = {
        EXPECT_EQ(run.status, 0);  // the conversion goes on, as after any failed copy
        EXPECT_EQ(namesIn(full), (Names{"FILLER", "S.RAY"}));
      }},
-    {"TermDuringTheCopy", "SIGTERM while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false, true,
+    {"TermDuringTheCopy", "SIGTERM while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false, &kSlowWrites,
      SIGTERM, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledCopy(d, run, SIGTERM); }},
-    {"InterruptDuringTheCopy", "SIGINT while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false, true,
+    {"InterruptDuringTheCopy", "SIGINT while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false, &kSlowWrites,
      SIGINT, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledCopy(d, run, SIGINT); }},
-    {"HangupDuringTheCopy", "SIGHUP while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false, true,
+    {"HangupDuringTheCopy", "SIGHUP while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false, &kSlowWrites,
      SIGHUP, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledCopy(d, run, SIGHUP); }},
-    {"TermDuringTheWrite", "SIGTERM while the MML file is written", "SONG.ASC", songAndOlderMml, false, true,
+    {"TermDuringTheWrite", "SIGTERM while the MML file is written", "SONG.ASC", songAndOlderMml, false, &kSlowWrites,
      SIGTERM, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGTERM); }},
     {"InterruptDuringTheWrite", "SIGINT while the MML file is written", "SONG.ASC", songAndOlderMml, false,
-     true, SIGINT, "",
+     &kSlowWrites, SIGINT, "",
      [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGINT); }},
-    {"HangupDuringTheWrite", "SIGHUP while the MML file is written", "SONG.ASC", songAndOlderMml, false, true,
+    {"HangupDuringTheWrite", "SIGHUP while the MML file is written", "SONG.ASC", songAndOlderMml, false, &kSlowWrites,
      SIGHUP, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGHUP); }},
-    {"KillDuringTheWrite", "SIGKILL while the MML file is written", "SONG.ASC", songAndOlderMml, false, true,
+    {"KillDuringTheWrite", "SIGKILL while the MML file is written", "SONG.ASC", songAndOlderMml, false, &kSlowWrites,
      SIGKILL, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGKILL); }},
+    {"PowerDuringTheCopy", "SIGPWR while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false,
+     &kSlowWrites, SIGPWR, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledCopy(d, run, SIGPWR); }},
+    {"RealTimeDuringTheCopy", "a real-time signal while the .asc copy is made", "BIG.RAY", largeRaySongAlone,
+     false, &kSlowWrites, SIGRTMIN + 1, "",
+     [](const std::string& d, const ToolRun& run, long) { checkSignalledCopy(d, run, SIGRTMIN + 1); }},
+    {"AbortDuringTheCopy", "SIGABRT while the .asc copy is made", "BIG.RAY", largeRaySongAlone, false,
+     &kSlowWrites, SIGABRT, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledCopy(d, run, SIGABRT); }},
+    {"PowerDuringTheWrite", "SIGPWR while the MML file is written", "SONG.ASC", songAndOlderMml, false,
+     &kSlowWrites, SIGPWR, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGPWR); }},
+    {"RealTimeDuringTheWrite", "a real-time signal while the MML file is written", "SONG.ASC", songAndOlderMml,
+     false, &kSlowWrites, SIGRTMAX, "",
+     [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGRTMAX); }},
+    {"AbortDuringTheWrite", "SIGABRT while the MML file is written", "SONG.ASC", songAndOlderMml, false,
+     &kSlowWrites, SIGABRT, "", [](const std::string& d, const ToolRun& run, long) { checkSignalledWrite(d, run, SIGABRT); }},
+    {"InPlaceOverTheSizeLimit", "in place, over the file size limit, as an ordinary user", "LONG.ASC",
+     [](const std::string& directory) { return inAFolderThatTakesNoNewFile(directory, "LONG.ASC", "LONG.mml"); },
+     true, &kSmallFileLimit, 0, "ro",
+     [](const std::string& directory, const ToolRun& run, long) {
+       EXPECT_EQ(run.status, 2) << run.output;
+       EXPECT_TRUE(endsWith(run.output, nameLine("LONG.mml") + unwritten())) << run.output;
+       EXPECT_EQ(run.errors, std::string("ray2mml: LONG.mml: ") + strerror(EFBIG) + "\n");
+       EXPECT_EQ(readFile(directory + "/ro/LONG.mml"), "P:T120 V1 @2;P:");
+     }},
+    {"InPlaceTermAtTheWrite", "in place, SIGTERM as the bytes are written, as an ordinary user", "SONG.ASC",
+     inPlaceWithStrace, true, &kTermAtTheWrite, 0, "ro",
+     [](const std::string& directory, const ToolRun& run, long) {
+       EXPECT_EQ(run.signal, SIGTERM) << run.status << "\n" << run.errors;
+       EXPECT_EQ(readFile(directory + "/ro/SONG.mml"), olderMml());
+     }},
+    {"InPlaceTermAtTheCut", "in place, SIGTERM as the file is cut to its length, as an ordinary user",
+     "SONG.ASC", inPlaceWithStrace, true, &kTermAtTheCut, 0, "ro",
+     [](const std::string& directory, const ToolRun& run, long) {
+       EXPECT_EQ(run.signal, SIGTERM) << run.status << "\n" << run.errors;
+       EXPECT_EQ(readFile(directory + "/ro/SONG.mml"), cleanMml(kSong));  // whole: the cut was made
+     }},
+    {"InPlaceHardLinkToTheSong", "in place, an MML file that is a hard link to the song, as an ordinary user",
+     "SONG.ASC",
+     [](const std::string& directory) {
+       std::string folder = directory + "/ro";
+       if (mkdir(folder.c_str(), 0755) != 0) abort();
+       writeFile(folder + "/SONG.ASC", kSong);
+       chmod((folder + "/SONG.ASC").c_str(), 0666);
+       if (link((folder + "/SONG.ASC").c_str(), (folder + "/SONG.mml").c_str()) != 0) return std::string("no link");
+       chmod(directory.c_str(), 0755);
+       chmod(folder.c_str(), 0555);
+       return std::string();
+     },
+     true, nullptr, 0, "ro",
+     [](const std::string& directory, const ToolRun& run, long) {
+       EXPECT_EQ(run.status, 2) << run.output;
+       EXPECT_TRUE(endsWith(run.output, nameLine("SONG.mml") + unwritten())) << run.output;
+       EXPECT_EQ(run.errors, "ray2mml: SONG.mml: is the song itself\n");
+       EXPECT_EQ(readFile(directory + "/ro/SONG.ASC"), kSong);
+     }},
     {"LongestRayName", "a .ray name of 255 bytes", "",
      [](const std::string& directory) {
        writeFile(directory + "/" + kLongBase + ".ray", kSong);
        return std::string();
      },
-     false, false, 0, "",
+     false, nullptr, 0, "",
      [](const std::string& directory, const ToolRun& run, long) {
        EXPECT_EQ(run.status, 0) << run.output;
        EXPECT_EQ(run.output.find(copyFailure()), std::string::npos) << run.output;
@@ -310,7 +394,7 @@ const Case kCases[] = {
        writeFile(directory + "/Slow Song Take 3.asc", kNotes);
        return std::string();
      },
-     false, false, 0, "",
+     false, nullptr, 0, "",
      [](const std::string& directory, const ToolRun& run, long) {
        EXPECT_EQ(run.status, 0);
        std::string told = copyFailure() + crlf(directory + "/Slow Song Take 3.asc: exists and differs from the song\n");
@@ -327,7 +411,7 @@ const Case kCases[] = {
        writeFile(directory + "/SONG.RAY", kSong);
        return std::string();
      },
-     false, false, 0, "",
+     false, nullptr, 0, "",
      [](const std::string& directory, const ToolRun& run, long) {
        EXPECT_EQ(run.status, 0) << run.output;
        // What a plain open() with 0666 makes there: the ACL's mask shows in
@@ -347,9 +431,9 @@ ToolRun runCase(const Case& c, const std::string& directory, long* milliseconds)
   std::string argument = *c.argument != '\0' ? c.argument : kLongBase + ".ray";
   std::string working = directory + "/" + c.working;
   StartedTool started = startTool({"ray2mml", argument}, kAccept, working,
-                                  c.slowWrites ? kSlowWrites : std::vector<std::string>());
+                                  c.wrapper != nullptr ? *c.wrapper : std::vector<std::string>());
   if (c.signalNumber != 0) {
-    pid_t tool = c.slowWrites ? toolChildOf(started.child) : started.child;
+    pid_t tool = c.wrapper != nullptr ? toolChildOf(started.child) : started.child;
     auto deadline = start + std::chrono::milliseconds(kLimitMilliseconds);
     while (std::chrono::steady_clock::now() < deadline && !holdsTemporaryFile(working)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -374,6 +458,12 @@ class FileFaults : public testing::TestWithParam<Case> {};
 TEST_P(FileFaults, NothingTheUserHasIsLost) {
   if (toolIsWindows()) GTEST_SKIP() << "links, FIFOs, signals, strace and tmpfs are POSIX's";
   const Case& c = GetParam();
+  // A signal that dumps core (SIGABRT) must leave no core file among the
+  // names a case checks.
+  struct rlimit core;
+  getrlimit(RLIMIT_CORE, &core);
+  core.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &core);
   bool asNobody = c.asOrdinaryUser && geteuid() == 0;
   std::string base = asNobody ? baseEnterableBy(kNobody) : systemTemporaryDirectory();
   if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
@@ -391,3 +481,48 @@ TEST_P(FileFaults, NothingTheUserHasIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileFaults, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
+
+// The MML file's temporary file, looked at all the while it stands: never
+// open to more users than the older file it replaces, whatever the umask.
+// The tool waits before it sets the file's mode, so that the mode it was
+// made with shows.
+TEST(FileFaultsWatched, ATemporaryFileIsNeverWiderThanTheFileItReplaces) {
+  if (toolIsWindows()) GTEST_SKIP() << "permissions and strace are POSIX's";
+  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const std::vector<std::string> slowModes = {"strace", "-o", "/dev/null", "-e", "trace=fchmod",
+                                              "-e", "inject=fchmod:delay_enter=300000:delay_exit=300000"};
+  struct Case {
+    mode_t older;
+    mode_t mask;
+  } cases[] = {{0600, 022}, {0640, 077}, {0604, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.older << " under " << c.mask);
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
+    writeFile(directory + "/SONG.ASC", kSong);
+    writeFile(directory + "/SONG.mml", olderMml());
+    ASSERT_EQ(chmod((directory + "/SONG.mml").c_str(), c.older), 0);
+    std::atomic<bool> ended(false);
+    std::vector<unsigned> seen;
+    std::thread watcher([&] {
+      while (!ended) {
+        for (const std::string& name : namesIn(directory)) {
+          if (!startsWith(name, ".ray2mml-")) continue;
+          unsigned mode = modeOf(directory + "/" + name);
+          if (mode != 0) seen.push_back(mode & 07777);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    mode_t mask = umask(c.mask);
+    StartedTool started = startTool({"ray2mml", "SONG.ASC"}, kAccept, directory, slowModes);
+    umask(mask);
+    ToolRun run = finishTool(&started, kLimitMilliseconds);
+    ended = true;
+    watcher.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(seen.empty()) << "the temporary file never showed";
+    for (unsigned mode : seen) EXPECT_EQ(mode & ~static_cast<unsigned>(c.older), 0u) << std::oct << mode;
+    EXPECT_EQ(modeOf(directory + "/SONG.mml") & 07777, c.older);
+  }
+}

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/confirm_dialog.h"
 #include "platform/platform.h"
+#include "platform/win32_internal.h"
 #include "ray/event_table.h"
 
 namespace {
@@ -121,6 +123,23 @@ TEST_F(Win32Console, AValuesControlCharactersShowAsQuestionMarks) {
   EXPECT_EQ(screenAt(start, 7), L"a?[2J?ソ");
 }
 
+// Names come in UTF-8, with whatever characters Windows holds; a console
+// shows them as typed, whatever its code page.
+TEST_F(Win32Console, ANameShowsAsTyped) {
+  UINT original = GetConsoleOutputCP();
+  for (UINT codePage : {437u, 932u, 65001u}) {
+    SCOPED_TRACE(codePage);
+    if (!SetConsoleOutputCP(codePage)) continue;
+    COORD start = cursor();
+    const char* name = "\xf0\x9f\x8e\xb5\xf0\xa0\xae\xb7\xed\x95\x9c caf\xc3\xa9\x1b.RAY";  // 🎵𠮷한 café, ESC
+    consoleWrite(name, strlen(name), false);
+    consoleWrite("\n", 1, true);
+    ASSERT_TRUE(consoleFlush());
+    EXPECT_EQ(screenAt(start, 15), L"\U0001F3B5\U00020BB7\uD55C caf\u00E9?.RAY");
+  }
+  SetConsoleOutputCP(original);
+}
+
 TEST_F(Win32Console, KeysOfAChoiceArriveRawAsTheHomeSystemGaveThem) {
   DWORD before = 0;
   ASSERT_TRUE(GetConsoleMode(input(), &before));
@@ -189,6 +208,30 @@ TEST_F(Win32Console, FullWidthDigitsTypedAtTheEntryGiveTheirNumber) {
   typeLine(L"４８\r");
   askQuarterLength();
   EXPECT_EQ(quarterLength, 48);
+}
+
+// On a console of the tool's own its last line says that a key closes it,
+// and only a key pressed after that line ends the wait: not one typed ahead,
+// nor Shift alone.
+TEST_F(Win32Console, TheWaitOnAConsoleOfItsOwnEndsAtTheFirstKeyAfterItsLine) {
+  COORD start = cursor();
+  typeRecords({keyDown(L'x', 'X', 0x2D)});
+  std::thread typist([] {
+    Sleep(300);
+    INPUT_RECORD keys[] = {keyDown(0, VK_SHIFT, 0x2A), keyUp(0, VK_SHIFT, 0x2A), keyDown(L'q', 'Q', 0x10),
+                           keyUp(L'q', 'Q', 0x10)};
+    DWORD written = 0;
+    WriteConsoleInputW(input(), keys, 4, &written);
+  });
+  win32SayAndWaitForAKey();
+  typist.join();
+  const std::wstring line = L"何かキーを押すと閉じます / Press any key to close";
+  EXPECT_EQ(screenAt(start, static_cast<DWORD>(line.size())), line);
+  EXPECT_EQ(cursor().X, 0);  // a line of its own
+  DWORD left = 0;
+  GetNumberOfConsoleInputEvents(input(), &left);
+  EXPECT_EQ(left, 1u);  // the release of q: the wait ended at its press
+  FlushConsoleInputBuffer(input());
 }
 
 }  // namespace

@@ -143,4 +143,48 @@ TEST(Win32Directory, TheResolverWorksOnTheRealDrives) {
   }
 }
 
+// A name counts as Windows counts it, in UTF-16 units: a character beyond
+// the first 65536 is two of them, and any other one, one (carried in up to
+// three bytes of UTF-8).
+TEST(Win32Directory, NamesAreCountedInUtf16Units) {
+  std::string scratch = makeScratchDirectory();
+  CurrentDirectory current(scratch);
+  std::string here = scratch + "\\";
+  auto times = [](const std::string& text, size_t count) {
+    std::string all;
+    for (size_t i = 0; i < count; ++i) all += text;
+    return all;
+  };
+  const std::string note = "\xf0\x9f\x8e\xb5";  // 🎵, two units
+  const std::string morning = "\xe6\x9c\x9d";     // 朝, one unit
+  struct Case {
+    const char* what;
+    std::string argument;
+    int result;
+    std::string directory;  // "" where nothing is told
+    std::string name;
+  } cases[] = {
+      {"255 letters", std::string(255, 'n'), 0, here, std::string(255, 'n')},
+      {"256 letters", std::string(256, 'n'), 1, "", ""},
+      {"127 pairs and a letter", times(note, 127) + "n", 0, here, times(note, 127) + "n"},
+      {"128 pairs", times(note, 128), 1, "", ""},
+      {"255 characters of three bytes", times(morning, 255), 0, here, times(morning, 255)},
+      {"256 characters of three bytes", times(morning, 256), 1, "", ""},
+      {"a folder of 255 units", times(note, 127) + "n\\S.RAY", 0, here + times(note, 127) + "n\\", "S.RAY"},
+      {"a folder of 256 units", times(note, 128) + "\\S.RAY", 1, "", "S.RAY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static char directory[kPathBufferSize];
+    static char systemDirectory[kPathBufferSize];
+    static char name[kMaxNameLength + 2];
+    directory[0] = name[0] = '\0';
+    EXPECT_EQ(resolvePath(directory, systemDirectory, name, c.argument.c_str()), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(std::string(directory), c.directory);
+    }
+    EXPECT_EQ(std::string(name), c.name);
+  }
+}
+
 }  // namespace

@@ -104,15 +104,29 @@ TEST(PosixCopy, WhatStandsAtTheBackupsNameDecides) {
   }
 }
 
-TEST(PosixCopy, ANewCopyGetsThePermissionsOfANewFile) {
-  TemporaryDirectory temporary;
-  const std::string& directory = temporary.path;
-  writeFile(directory + "/SONG.RAY", kSong);
-  mode_t mask = umask(022);
-  Copied result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
-  umask(mask);
-  EXPECT_TRUE(result.ok) << result.why;
-  EXPECT_EQ(modeOf(directory + "/SONG.asc") & 07777, 0644u);
+// As cp makes a copy: the song's permission bits less the umask, and
+// never set-user-ID, set-group-ID or sticky.
+TEST(PosixCopy, ANewCopyIsAsPrivateAsTheSong) {
+  struct Case {
+    mode_t song;
+    mode_t mask;
+    unsigned backup;
+  } cases[] = {
+      {0644, 022, 0644}, {0600, 022, 0600}, {0640, 077, 0600}, {0444, 022, 0444},
+      {0666, 002, 0664}, {04755, 022, 0755}, {02750, 027, 0750}, {01777, 022, 0755},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.song << " under " << c.mask);
+    TemporaryDirectory temporary;
+    const std::string& directory = temporary.path;
+    writeFile(directory + "/SONG.RAY", kSong);
+    ASSERT_EQ(chmod((directory + "/SONG.RAY").c_str(), c.song), 0);
+    mode_t mask = umask(c.mask);
+    Copied result = copy(directory + "/SONG.RAY", directory + "/SONG.asc");
+    umask(mask);
+    EXPECT_TRUE(result.ok) << result.why;
+    EXPECT_EQ(modeOf(directory + "/SONG.asc") & 07777, c.backup);
+  }
 }
 
 TEST(PosixCopy, RefusesWhatItCannotOrMustNotCopy) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -155,31 +156,55 @@ TEST(PosixOutputFile, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUmasks) {
 }
 
 // Where no new file can be made beside it, a file the user may write is
-// written in place: the one case without a temporary file.
+// written in place: the one case without a temporary file. It ends as the
+// new bytes, or as its older ones when the write fails.
 TEST(PosixOutputFile, InAFolderThatTakesNoNewFileAWritableFileIsWrittenInPlace) {
   std::string base = geteuid() == 0 ? baseEnterableBy(65534) : systemTemporaryDirectory();
   if (base.empty()) GTEST_SKIP() << "no temporary directory here that an ordinary user can enter";
-  TemporaryDirectory temporary(base);
-  std::string folder = temporary.path + "/ro";
-  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
-  std::string path = folder + "/SONG.mml";
-  writeFile(path, std::string(500, 'x'));
-  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-  ASSERT_EQ(chmod(temporary.path.c_str(), 0755), 0);
-  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-  // Root makes files in any folder; an ordinary user is needed for this.
-  pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    _exit(writeOutput(path, kText) ? 0 : 1);
+  const std::string longer = kText + std::string(600, 'x');
+  struct Case {
+    const char* what;
+    std::string older;
+    std::string text;
+    unsigned long sizeLimit;  // 0 for none
+    bool written;
+    std::string after;
+  } cases[] = {
+      {"a longer older file", std::string(500, 'x'), kText, 0, true, kText},
+      {"a shorter older file", "P:T1", kText, 0, true, kText},
+      {"an older file of the same length", std::string(kText.size(), 'x'), kText, 0, true, kText},
+      {"an empty older file", "", kText, 0, true, kText},
+      {"nothing new", "an older conversion", "", 0, true, ""},
+      {"beyond the size limit", "P:T1", longer, 512, false, "P:T1"},
+      {"within the size limit, shorter than the older file", std::string(700, 'x'), kText, 512, true, kText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory temporary(base);
+    std::string folder = temporary.path + "/ro";
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    std::string path = folder + "/SONG.mml";
+    writeFile(path, c.older);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(temporary.path.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    // Root makes files in any folder; an ordinary user is needed for this.
+    pid_t child = fork();
+    if (child == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+      std::unique_ptr<FileSizeLimit> limit;
+      if (c.sizeLimit != 0) limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+      _exit(writeOutput(path, c.text) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(folder.c_str(), 0755);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no ordinary user to be";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.written ? 0 : 1);
+    EXPECT_EQ(readFile(path), c.after);
+    EXPECT_EQ(namesIn(folder), Names{"SONG.mml"});
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  chmod(folder.c_str(), 0755);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no ordinary user to be";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(readFile(path), kText);
-  EXPECT_EQ(namesIn(folder), Names{"SONG.mml"});
 }
 
 }  // namespace

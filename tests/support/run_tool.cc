@@ -26,27 +26,24 @@ std::string dosPathOn(const char* drive, const std::string& path) {
   return dos;
 }
 
+// Set while runWindowsToolUnder runs the exe.
+const WindowsSetting* windowsSetting = nullptr;
+
 #ifdef RAY2MML_WINDOWS_TOOL
 constexpr Tool kToolUnderTest = Tool::Windows;
 
 // The launcher takes every argument as "x" and the hex digits of its bytes.
-std::string asHex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex = "x";
-  for (char c : bytes) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
+std::string asHex(const std::string& bytes) { return launcherArgument('x', bytes); }
 
 // ray2mml.exe through the launcher under wine, which gives it exactly these
 // arguments, its name among them.
 [[noreturn]] void execWindowsTool(const std::vector<std::string>& arguments) {
+  std::string exe = windowsSetting != nullptr ? windowsSetting->exe : RAY2MML_WINDOWS_TOOL;
   std::vector<std::string> words = {RAY2MML_WINE_RUN, RAY2MML_WINE_PREFIX, RAY2MML_WINDOWS_LAUNCHER,
-                                    dosPathOn("Z:", RAY2MML_WINDOWS_TOOL)};
-  for (const std::string& argument : arguments) words.push_back(asHex(argument));
+                                    dosPathOn("Z:", exe)};
+  for (const std::string& argument : arguments) {
+    words.push_back(windowsSetting != nullptr ? launcherArgument('u', argument) : asHex(argument));
+  }
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -116,6 +113,11 @@ StartedTool startToolOf(Tool tool, const std::vector<std::string>& arguments, co
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     setenv("LANG", "C", 1);
+    if (windowsSetting != nullptr) {
+      unsetenv("LC_MESSAGES");
+      setenv("LANG", windowsSetting->lang.c_str(), 1);
+      setenv("LOCPATH", windowsSetting->localePath.c_str(), 1);
+    }
     alarm(30);  // a tool that waits forever must not hang the tests
     if (tool == Tool::Windows) execWindowsTool(arguments);
     execPosixTool(arguments, wrapper);
@@ -195,6 +197,14 @@ ToolRun runWindowsTool(const std::vector<std::string>& arguments, const std::str
   return runToolOf(Tool::Windows, arguments, input, directory);
 }
 
+ToolRun runWindowsToolUnder(const WindowsSetting& setting, const std::vector<std::string>& arguments,
+                            const std::string& input, const std::string& directory) {
+  windowsSetting = &setting;
+  ToolRun run = runToolOf(Tool::Windows, arguments, input, directory);
+  windowsSetting = nullptr;
+  return run;
+}
+
 StartedTool startTool(const std::vector<std::string>& arguments, const std::string& input,
                       const std::string& directory, const std::vector<std::string>& wrapper) {
   return startToolOf(kToolUnderTest, arguments, input, directory, wrapper, true);
@@ -227,6 +237,17 @@ ToolRun finishTool(StartedTool* tool, int milliseconds) {
   }
   noteStatus(status, &run);
   return run;
+}
+
+std::string launcherArgument(char form, const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex(1, form);
+  for (char c : bytes) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
 }
 
 void execWindowsToolHere(const std::vector<std::string>& arguments) { execWindowsTool(arguments); }

@@ -28,6 +28,18 @@ ToolRun runPosixTool(const std::vector<std::string>& arguments, const std::strin
 ToolRun runWindowsTool(const std::vector<std::string>& arguments, const std::string& input,
                        const std::string& directory);
 
+// ray2mml.exe as a user of another Windows would start it: the exe (the
+// build's, or a copy beside a manifest), the locale that wine takes its
+// code page from and where that locale is found (LANG, LOCPATH), each
+// argument typed in UTF-8.
+struct WindowsSetting {
+  std::string exe;
+  std::string lang;
+  std::string localePath;
+};
+ToolRun runWindowsToolUnder(const WindowsSetting& setting, const std::vector<std::string>& arguments,
+                            const std::string& input, const std::string& directory);
+
 // The tool under test started as runTool starts it, without waiting for it:
 // its standard input written and closed, in a process group of its own.
 // With a wrapper (a command and its arguments, a tracer say), the POSIX tool
@@ -47,6 +59,10 @@ ToolRun finishTool(StartedTool* tool, int milliseconds);
 // Turns a child just forked, its standard streams set, into ray2mml.exe
 // under wine with these arguments.
 [[noreturn]] void execWindowsToolHere(const std::vector<std::string>& arguments);
+
+// An argument as the Windows launcher takes it: form 'x' for bytes in
+// Shift_JIS, 'u' for UTF-8, then the hex digits of the bytes.
+std::string launcherArgument(char form, const std::string& bytes);
 
 // True when ray2mml.exe is under test. What only POSIX has (pseudo-terminals,
 // symbolic links, /dev/full, permissions, names that hold a backslash) is

@@ -59,26 +59,64 @@ void noteEnd(TerminalSession* session, int status) {
 }
 
 // What a shell with job control does for a command: a process group of its
-// own, made the terminal's foreground before the tool runs, and a wait for
-// its end, which the shell then passes on as its own.
-[[noreturn]] void runAsJob(const std::vector<std::string>& arguments) {
+// own, made the terminal's foreground before the tool runs (unless it runs
+// in the background), and a wait for its end, which the shell then passes
+// on as its own.
+volatile sig_atomic_t foregroundAsked = 0;
+
+void askForeground(int) { foregroundAsked = 1; }
+
+[[noreturn]] void runAsJob(const std::vector<std::string>& arguments, const TerminalStart& start) {
+  signal(SIGTTOU, SIG_IGN);  // a background group may take the terminal so
+  // SIGUSR1 from the test is fg.
+  struct sigaction fg = {};
+  fg.sa_handler = askForeground;
+  sigaction(SIGUSR1, &fg, nullptr);
   pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
-    signal(SIGTTOU, SIG_IGN);  // a background group may take the terminal so
-    tcsetpgrp(0, getpid());
+    if (!start.inBackground) tcsetpgrp(0, getpid());
     signal(SIGTTOU, SIG_DFL);
+    signal(SIGUSR1, SIG_DFL);
     execTool(arguments);
   }
   setpgid(job, job);
   int status = 0;
-  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  // Looked at every millisecond, so that an fg asked for at any moment is
+  // seen.
+  for (;;) {
+    if (foregroundAsked) {
+      foregroundAsked = 0;
+      tcsetpgrp(0, job);
+      kill(-job, SIGCONT);
+    }
+    pid_t got = waitpid(job, &status, WNOHANG | (start.shellTakesTerminalOnStop ? WUNTRACED : 0));
+    if (got == 0 || (got < 0 && errno == EINTR)) {
+      usleep(1000);
+      continue;
+    }
+    if (got == job && WIFSTOPPED(status)) {
+      tcsetpgrp(0, getpgrp());
+      continue;
+    }
+    break;
   }
   if (WIFSIGNALED(status)) {
     signal(WTERMSIG(status), SIG_DFL);
     raise(WTERMSIG(status));
   }
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+
+// The one child of a process, as the system lists it; -1 for none yet.
+pid_t onlyChildOf(pid_t parent) {
+  std::string list = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+  int descriptor = open(list.c_str(), O_RDONLY);
+  if (descriptor < 0) return -1;
+  char text[64] = {};
+  ssize_t length = read(descriptor, text, sizeof text - 1);
+  close(descriptor);
+  return length > 0 ? static_cast<pid_t>(atol(text)) : -1;
 }
 
 }  // namespace
@@ -102,7 +140,7 @@ bool startOnTerminal(TerminalSession* session, const std::vector<std::string>& a
     struct termios settings = {};
     tcgetattr(0, &settings);
     if (write(found[1], &settings, sizeof settings) != static_cast<ssize_t>(sizeof settings)) _exit(126);
-    if (start.asJob) runAsJob(arguments);
+    if (start.asJob) runAsJob(arguments, start);
     execTool(arguments);
   }
   close(found[1]);
@@ -113,6 +151,7 @@ bool startOnTerminal(TerminalSession* session, const std::vector<std::string>& a
     session->piping = true;
   }
   session->child = child;
+  session->startedInBackground = start.asJob && start.inBackground;
   session->slave = open(ptsname(session->master), O_RDWR | O_NOCTTY);
   return session->slave >= 0;
 }
@@ -136,6 +175,12 @@ pid_t toolProcess(TerminalSession* session) {
         session->job = foreground;
         return foreground;
       }
+    }
+    // A job in the background is its parent's one child.
+    pid_t child = session->startedInBackground ? onlyChildOf(session->child) : -1;
+    if (child > 0) {
+      session->job = child;
+      return child;
     }
     if (!stillRunning(session)) return -1;
     usleep(5000);
@@ -192,6 +237,8 @@ bool waitUntilToolReads(TerminalSession* session) {
   }
   return false;
 }
+
+void bringToForeground(TerminalSession* session) { kill(session->child, SIGUSR1); }
 
 bool stillRunning(TerminalSession* session) {
   if (session->ended) return false;

@@ -14,6 +14,7 @@
 struct TerminalSession {
   pid_t child = -1;    // the tool, or the parent of its job
   pid_t job = -1;      // the tool started as a job, once seen
+  bool startedInBackground = false;
   int master = -1;
   int slave = -1;      // kept open, so the settings outlive the tool
   std::string screen;  // every byte the terminal has shown so far
@@ -37,6 +38,13 @@ struct TerminalStart {
   // session that waits for it. Only then does a stop really stop it; a stop
   // of the session's leader itself is dropped, as nobody could continue it.
   bool asJob = false;
+  // With asJob: the job starts in the background, as "&" starts it; the
+  // terminal's foreground stays with its parent.
+  bool inBackground = false;
+  // With asJob: when the job stops, its parent takes the terminal's
+  // foreground back, as a shell does; the job goes on in the background
+  // then, unless brought back.
+  bool shellTakesTerminalOnStop = false;
   // Standard output to a pipe rather than the terminal; standard input and
   // error stay on it.
   bool outputToPipe = false;
@@ -49,7 +57,8 @@ bool startOnTerminal(TerminalSession* session, const std::vector<std::string>& a
                      const TerminalStart& start = TerminalStart());
 
 // The tool's own process: the child, or the job once it is the terminal's
-// foreground (waited for a few seconds at most); -1 when it does not show.
+// foreground, or has started in the background (waited for a few seconds
+// at most); -1 when it does not show.
 pid_t toolProcess(TerminalSession* session);
 
 // Reads what the terminal shows until text appears at or after from, for at
@@ -62,6 +71,10 @@ void typeKeys(TerminalSession* session, const std::string& keys);
 // Waits until the tool waits for standard input and every key typed so far
 // is read (a few seconds at most); false when it does not come to that.
 bool waitUntilToolReads(TerminalSession* session);
+
+// With asJob: what fg does in a shell. The job's parent makes it the
+// terminal's foreground and continues it.
+void bringToForeground(TerminalSession* session);
 
 bool stillRunning(TerminalSession* session);
 

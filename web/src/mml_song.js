@@ -11,9 +11,11 @@
 export const kTicksPerQuarter = 480;
 
 // The part starts in ray2mml's octave 4; a note of octave o and semitone
-// s has the code (o - 1) * 12 + s, and sounds as MIDI note code + 24.
+// s has the code (o - 1) * 12 + s. The code is the sequencer's note number,
+// which counts as MIDI's does, so it is also the MIDI note that sounds:
+// code 60, o6c, is middle C.
 const kFirstOctave = 4;
-const kMidiOfCode = 24;
+const kHighestCode = 127;
 const kSemitones = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 };
 const kLengths = ["1", "2", "4", "8", "16", "32"];
 
@@ -47,7 +49,7 @@ function linesOf(text) {
 // Reads the file's text. Gives {tempo, volume, tone, events} or {error}:
 // tempo, volume and tone as the header has them, and the song's events in
 // order, each {type, start, ...}, start in ticks:
-//   {type: "note", start, ticks, note, code}   note is the MIDI number
+//   {type: "note", start, ticks, note}   note is the code, MIDI's number
 //   {type: "rest", start, ticks}
 //   {type: "tone", start, value}   an @n of the song
 //   {type: "volume", start, value} a Vn of the song
@@ -85,7 +87,10 @@ export function readMmlSong(text) {
       for (const mark of marks) octave += mark === ">" ? 1 : -1;
       const code = (octave - 1) * 12 + kSemitones[name] + (sharp ? 1 : 0);
       if (code < 0) return { error: `a note below code 0, which ray2mml never writes: ${word}` };
-      song.events.push({ type: "note", start, ticks, code, note: code + kMidiOfCode });
+      if (code > kHighestCode) {
+        return { error: `a note above code ${kHighestCode}, which ray2mml never writes: ${word}` };
+      }
+      song.events.push({ type: "note", start, ticks, note: code });
       start += ticks;
     } else {
       return { error: `not a word that ray2mml writes: ${word}` };

@@ -83,7 +83,8 @@ function offerPlayAndMidi(mmlName, mmlText) {
       `MIDIファイルは作れません：${refusal.japanese}。MMLファイルはそのまま使えます。`,
     ];
   }
-  offer(midiLink, mmlName.replace(/\.mml$/, ".mid"), midiFileOf(song));
+  const base = mmlName.replace(/\.mml$/, "");
+  offer(midiLink, `${base}.mid`, midiFileOf(song, base));
   return [];
 }
 

@@ -125,15 +125,15 @@ def midi_sounds(data):
                    for note, start, length in sounds]
 
 
-def midi_of_tool(mml):
-    """What tools/mml-to-midi makes of an MML file."""
+def midi_of_tool(mml, base):
+    """What tools/mml-to-midi makes of an MML file named base.mml."""
     folder = tempfile.mkdtemp(prefix="ray2mml-midi-")
     try:
-        with open(os.path.join(folder, "SONG.mml"), "wb") as file:
+        with open(os.path.join(folder, base + ".mml"), "wb") as file:
             file.write(mml)
-        subprocess.run([MML_TO_MIDI, "SONG.mml"], cwd=folder, check=True,
+        subprocess.run([MML_TO_MIDI, base + ".mml"], cwd=folder, check=True,
                        stdout=subprocess.DEVNULL)
-        return read(os.path.join(folder, "SONG.mid"))
+        return read(os.path.join(folder, base + ".mid"))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -384,16 +384,22 @@ class WebEdition(unittest.TestCase):
         for words in NOT_CONVERTED:
             self.assertTrue(any(words in line for line in notice[:-1]), notice)
 
-    def test_a_song_above_midi_gets_its_mml_and_a_note_instead_of_midi(self):
+    def test_a_song_too_fast_for_midi_gets_its_mml_and_a_note_instead_of_midi(self):
         page = self.open_page()
-        page.drop_song("ABOVE.ASC", b"Ray above MIDI\r\n100 3\r\n103  48\r\n104  48\r\n")
-        page.wait_for_screen(CHOICE)
+        page.choose_song(MORNING)
+        seen = page.wait_for_screen(CHOICE)
+        page.press("space-key")
+        page.press("return-key")
+        seen = page.wait_for_screen(PROMPTS_END, seen)
+        page.type_keys("20")
+        page.press("return-key")
+        page.wait_for_screen(CHOICE, seen)
         page.press("return-key")
         self.assertEqual(page.wait_for_end(), 0)
-        self.assertEqual(page.link_bytes("mml"), b"P:T125 V100 @3;\r\nP:>>>>>G G+ ;")
+        self.assertTrue(page.link_bytes("mml").startswith(b"P:T300 "))
         self.assertFalse(page.element("midi").is_displayed())
         notice = page.text("notice")
-        self.assertIn("No MIDI file: note code 104 sounds as MIDI note 128", notice)
+        self.assertIn("No MIDI file: its tempo T300 is outside the 4 to 255", notice)
         self.assertIn("MIDIファイルは作れません", notice)
         self.assertIsNone(page.element("play").get_attribute("disabled"))
 
@@ -446,7 +452,7 @@ class WebEdition(unittest.TestCase):
         expected = []
         for code, length in zip(codes, quarters):
             duration = length * seconds_per_quarter
-            expected.append((None if code == 128 else code + 24, start, duration))
+            expected.append((None if code == 128 else code, start, duration))
             start += duration
         self.assertEqual(len(played), len(expected))
         for event, (note, begin, duration) in zip(played, expected):
@@ -465,7 +471,7 @@ class WebEdition(unittest.TestCase):
             self.assertEqual(note, expected_note)
             self.assertAlmostEqual(begin, expected_begin, places=9)
             self.assertAlmostEqual(duration, expected_duration, places=9)
-        self.assertEqual(midi, midi_of_tool(mml))
+        self.assertEqual(midi, midi_of_tool(mml, "SLOWSONG"))
 
     # ------------------------------------------------------------ Serving
 

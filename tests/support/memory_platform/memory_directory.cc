@@ -10,14 +10,16 @@ namespace fake {
 
 System playedSystem = System::Windows;
 bool driveExists[kDriveCount + 1];
-char driveDirectory[kDriveCount + 1][kPathBufferSize];
+char driveDirectory[kDriveCount + 1][kPathSize];
 int currentDrive = 3;
 
 namespace {
 
-// The limits of each system as the tool's real sides report them.
-PathRules windowsRules = {true, true, true, '\\', 255, 259, true};
-const PathRules kPosixRules = {false, false, false, '/', 255, 4095, false};
+// The limits of each system: POSIX as the tool's real side reports them;
+// Windows with Shift_JIS pairs and MAX_PATH, as its ANSI calls had it, so
+// that the resolver's rules for pairs and limits are played through.
+PathRules windowsRules = {true, true, true, '\\', 255, 259, true, false};
+const PathRules kPosixRules = {false, false, false, '/', 255, 4095, false, false};
 
 }  // namespace
 
@@ -26,7 +28,7 @@ void setDoubleByteNames(bool doubleByte) { windowsRules.doubleByteNames = double
 void setDrive(int drive, const char* currentDirectory) {
   driveExists[drive] = true;
   size_t length = strlen(currentDirectory);
-  if (length >= kPathBufferSize) length = kPathBufferSize - 1;
+  if (length >= kPathSize) length = kPathSize - 1;
   memcpy(driveDirectory[drive], currentDirectory, length);
   driveDirectory[drive][length] = '\0';
 }
@@ -57,7 +59,7 @@ bool getCurrentDirectory(int drive, char* area, size_t size) {
 
 bool findFirstEntry(const char* path, uint8_t* attributes) {
   if (fake::faulty(fake::Call::FindEntry)) return false;
-  static char absolute[kPathBufferSize];
+  static char absolute[fake::kPathSize];
   if (!fake::absolutePath(path, absolute)) return false;
   if (fake::isRootPath(absolute)) {
     *attributes = kDirectoryAttribute;

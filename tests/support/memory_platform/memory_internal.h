@@ -10,12 +10,14 @@
 namespace fake {
 
 constexpr int kMaxEntries = 32;
+// The longest absolute path either played system takes, with the zero.
+constexpr size_t kPathSize = 4096 + 4;
 
 struct Entry {
   bool used;
   bool directory;
   bool readOnly;
-  char path[kPathBufferSize];  // absolute, as the system played names it
+  char path[kPathSize];  // absolute, as the system played names it
   size_t size;
   unsigned char bytes[kFileCapacity];
 };
@@ -27,7 +29,7 @@ extern Entry entries[kMaxEntries];
 constexpr int kDriveCount = 26;
 extern System playedSystem;
 extern bool driveExists[kDriveCount + 1];
-extern char driveDirectory[kDriveCount + 1][kPathBufferSize];
+extern char driveDirectory[kDriveCount + 1][kPathSize];
 extern int currentDrive;  // counted from 1
 
 // A path as the played system takes it, made absolute; false when it names

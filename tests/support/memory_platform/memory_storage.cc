@@ -55,7 +55,7 @@ bool appendComponent(char* path, const char* component, size_t length) {
     path[cut] = '\0';
     return true;
   }
-  if (pathLength + length + 2 > kPathBufferSize) return false;
+  if (pathLength + length + 2 > kPathSize) return false;
   if (pathLength > rootLength()) path[pathLength++] = pathRules().separator;
   memcpy(path + pathLength, component, length);
   path[pathLength + length] = '\0';
@@ -98,9 +98,9 @@ bool absolutePath(const char* path, char* out) {
   }
   if (drive < 1 || drive > kDriveCount || !driveExists[drive]) return false;
   if (pathRules().drives) {
-    snprintf(out, kPathBufferSize, "%c:\\", 'A' + drive - 1);
+    snprintf(out, kPathSize, "%c:\\", 'A' + drive - 1);
   } else {
-    snprintf(out, kPathBufferSize, "/");
+    snprintf(out, kPathSize, "/");
   }
   if (!isSeparator(rest[0]) && !appendComponents(out, driveDirectory[drive])) return false;
   return appendComponents(out, rest);
@@ -109,14 +109,14 @@ bool absolutePath(const char* path, char* out) {
 bool isRootPath(const char* absolute) { return strlen(absolute) == rootLength(); }
 
 int findPath(const char* path) {
-  static char absolute[kPathBufferSize];
+  static char absolute[kPathSize];
   return absolutePath(path, absolute) ? findEntry(absolute) : -1;
 }
 
 // ============================== Entries ====================================
 
 int entryFor(const char* path) {
-  static char absolute[kPathBufferSize];
+  static char absolute[kPathSize];
   if (!absolutePath(path, absolute)) return -1;
   int found = findEntry(absolute);
   if (found >= 0) return found;
@@ -124,7 +124,7 @@ int entryFor(const char* path) {
     if (!entries[i].used) {
       memset(&entries[i], 0, sizeof entries[i] - sizeof entries[i].bytes);
       entries[i].used = true;
-      snprintf(entries[i].path, kPathBufferSize, "%s", absolute);
+      snprintf(entries[i].path, kPathSize, "%s", absolute);
       return i;
     }
   }
