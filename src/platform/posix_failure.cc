@@ -34,6 +34,8 @@ void posixNoteRefusal(const char* name, const char* reason) {
   failedName = name;
 }
 
+void posixForgetFailure() { failedError = 0; }
+
 void posixSayFailure(bool terminal, bool utf8Terminal) {
   if (failedError == 0 && failedReason == nullptr) return;
   putText("ray2mml: ");

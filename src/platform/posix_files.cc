@@ -56,6 +56,11 @@ bool inputOpen(const char* path) {
 
 int posixInputDescriptor() { return inputDescriptor; }
 
+void posixCloseInput() {
+  if (inputDescriptor >= 0) close(inputDescriptor);
+  inputDescriptor = -1;
+}
+
 long inputRead(unsigned char* buffer, size_t size) {
   for (;;) {
     ssize_t got = read(inputDescriptor, buffer, size);

@@ -32,6 +32,10 @@ int posixStandardOutputError();
 // The descriptor of the song that inputOpen opened, or -1.
 int posixInputDescriptor();
 
+// Closes the song, for a run that ends without the end of its process (the
+// page's runs of a folder).
+void posixCloseInput();
+
 // ============================== The signal home (posix_signals.cc) =========
 
 // From now on to the exit, a signal that would end the tool puts right
@@ -43,6 +47,10 @@ void posixCatchSignals();
 // a handler must not see half-made.
 void posixBlockCaughtSignals(sigset_t* before);
 void posixUnblockSignals(const sigset_t* before);
+// posixCatchSignals and posixBlockCaughtSignals in one: the signals held off
+// while they are taken stay held off for the change that follows, and one
+// change of the mask serves both.
+void posixCatchAndBlockSignals(sigset_t* before);
 
 // ============================== Temporary files (posix_temporary.cc) =======
 
@@ -86,6 +94,10 @@ void posixNoteRefusal(const char* name, const char* reason);
 // noted, if the system gave a reason; on a terminal the name is shown
 // safely.
 void posixSayFailure(bool terminal, bool utf8Terminal);
+
+// Forgets the noted failure, so that the next run in the same process
+// starts without one.
+void posixForgetFailure();
 
 // What the terminal and the console do for the signal home;
 // async-signal-safe. A terminal that the tool has taken gets its own

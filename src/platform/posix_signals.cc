@@ -19,6 +19,8 @@
 #include <signal.h>
 #include <string.h>
 
+#include <cstdint>
+
 #include <cerrno>
 
 #include "platform/posix_internal.h"
@@ -59,7 +61,18 @@ const int kEndingSignals[] = {
 
 constexpr int kSignalLimit = NSIG;  // every signal number is below it
 
+// The action a signal had before the tool took it, kept only where it was
+// not the default (a sanitizer's handler, say): the table's pages, ten
+// kilobytes for every signal there is, stay untouched in a run as a shell
+// starts it. Which are kept is one bit a signal, set while every caught
+// signal is held off.
 struct sigaction earlierActions[kSignalLimit];
+constexpr int kBitsPerWord = 64;
+volatile uint64_t earlierActionKept[(kSignalLimit + kBitsPerWord - 1) / kBitsPerWord];
+
+bool earlierActionIsKept(int signalNumber) {
+  return (earlierActionKept[signalNumber / kBitsPerWord] >> (signalNumber % kBitsPerWord) & 1u) != 0;
+}
 
 bool endsNothing(int signalNumber) {
   for (int other : kSignalsThatEndNothing) {
@@ -109,7 +122,11 @@ void endBySignal(int signalNumber) {
   posixPutOlderBytesBack();
   posixRemoveTemporaryFiles();
   posixTerminalGiveBackForGood();
-  sigaction(signalNumber, &earlierActions[signalNumber], nullptr);
+  struct sigaction byDefault;
+  memset(&byDefault, 0, sizeof byDefault);
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signalNumber, earlierActionIsKept(signalNumber) ? &earlierActions[signalNumber] : &byDefault, nullptr);
   raise(signalNumber);
 }
 
@@ -152,9 +169,12 @@ void goOnAfterStop(int) {
 
 }  // namespace
 
-void posixCatchSignals() {
+void posixCatchAndBlockSignals(sigset_t* before) {
   static bool caught = false;
-  if (caught) return;
+  if (caught) {
+    posixBlockCaughtSignals(before);
+    return;
+  }
   caught = true;
   struct sigaction action;
   memset(&action, 0, sizeof action);
@@ -167,19 +187,28 @@ void posixCatchSignals() {
   // meanwhile, so that one which was ignored (SIGHUP under nohup, say), and
   // is ignored again at once, never reaches a handler here: the pending
   // one goes when it is ignored again.
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &action.sa_mask, &before);
+  sigprocmask(SIG_BLOCK, &action.sa_mask, before);
   auto take = [&action](int signalNumber, void (*handler)(int)) {
     action.sa_handler = handler;
-    struct sigaction& earlier = earlierActions[signalNumber];
-    bool taken = sigaction(signalNumber, &action, &earlier) == 0;
-    if (taken && earlier.sa_handler == SIG_IGN) sigaction(signalNumber, &earlier, nullptr);
+    struct sigaction earlier;
+    if (sigaction(signalNumber, &action, &earlier) != 0) return;
+    if (earlier.sa_handler == SIG_IGN) {
+      sigaction(signalNumber, &earlier, nullptr);
+    } else if (earlier.sa_handler != SIG_DFL) {
+      earlierActions[signalNumber] = earlier;
+      earlierActionKept[signalNumber / kBitsPerWord] |= uint64_t{1} << (signalNumber % kBitsPerWord);
+    }
   };
   forEachEndingSignal([&take](int signalNumber) { take(signalNumber, endBySignal); });
   take(SIGTSTP, stopBySignal);
   take(SIGCONT, goOnAfterStop);
   signal(SIGXFSZ, SIG_IGN);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void posixCatchSignals() {
+  sigset_t before;
+  posixCatchAndBlockSignals(&before);
+  posixUnblockSignals(&before);
 }
 
 void posixBlockCaughtSignals(sigset_t* before) { sigprocmask(SIG_BLOCK, &caughtSignalSet(), before); }

@@ -13,7 +13,6 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,13 +33,16 @@ struct HeldFile {
 HeldFile heldFiles[kTemporarySlotCount];
 unsigned long namesMade = 0;
 
-// Unique among this machine's runs in practice: the process, the clock and
-// a count within the process. O_EXCL sees to the rest.
+// Unique among this machine's runs in practice, and not to be guessed:
+// bits from the kernel's random source, new for every name, and a count
+// within the process; O_EXCL sees to the rest. One system call, where the
+// process number and the clock took a call each, the clock's in a part of
+// the C library that nothing else of a run touches. Where the source is
+// missing, the process number stands in.
 void makeName(char* name) {
-  struct timespec now = {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long ticks = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(now.tv_sec) << 20);
-  makeTemporaryName(name, static_cast<unsigned long>(getpid()), ticks, ++namesMade);
+  unsigned long bits = 0;
+  if (getentropy(&bits, sizeof bits) != 0) bits = static_cast<unsigned long>(getpid());
+  makeTemporaryName(name, bits, 0, ++namesMade);
 }
 
 // Where a file system cannot make a second name for a file (vfat, some
@@ -85,11 +87,11 @@ void posixCloseDirectory(int directory) {
 }
 
 int posixCreateTemporary(int slot, int directory, mode_t mode) {
-  posixCatchSignals();
   HeldFile& file = heldFiles[slot];
   for (int tries = 0; tries < kTries; ++tries) {
+    // The first file of a run takes the signals in the same hold-off.
     sigset_t before;
-    posixBlockCaughtSignals(&before);
+    posixCatchAndBlockSignals(&before);
     makeName(file.name);
     file.directory = directory;
     int descriptor = openat(directory, file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

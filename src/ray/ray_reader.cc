@@ -1,5 +1,6 @@
 #include "ray/ray_reader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/text/say.h"
@@ -94,9 +95,10 @@ int16_t codeOfLine() {
   return convertNumber(token);
 }
 
-void readEventLine() {
+// False for a line that is skipped.
+bool readEventLine() {
   int16_t code = codeOfLine();
-  if (code >= kSkippedCode) return;  // signed: a negative code is stored
+  if (code >= kSkippedCode) return false;  // signed: a negative code is stored
   int16_t duration = 0;
   // The first field that reaches past the line or holds anything but digits
   // and blanks ends the fields.
@@ -106,6 +108,32 @@ void readEventLine() {
     duration = wrappingAdd(duration, static_cast<int16_t>(value));  // at most 999
   }
   storeEvent(code, duration);
+  return true;
+}
+
+// A line whose code field is worth 255 or more is not stored: as a number
+// of three digits, since blanks in it (convertDigitField) give at most 99,
+// and a sign or any other character sends it through convertNumber, which
+// the line is then left to. Digits compare as their number does.
+constexpr uint32_t threeCharacters(uint32_t first, uint32_t second, uint32_t third) {
+  return first << 16 | second << 8 | third;
+}
+
+static_assert(kSkippedCode >= 100 && kSkippedCode <= 999, "the skipped codes begin with three digits");
+constexpr uint32_t kSkippedCodeDigits = threeCharacters('0' + kSkippedCode / 100, '0' + kSkippedCode / 10 % 10,
+                                                        '0' + kSkippedCode % 10);
+
+// The field and the byte behind it are read in one load (the block holds
+// them), the first character highest.
+// The three characters, and the byte behind them that the block holds too,
+// in one load; the first character highest.
+bool codeFieldIsSkipped(const unsigned char* field) {
+  uint32_t fourBytes;
+  memcpy(&fourBytes, field, sizeof fourBytes);
+  uint32_t characters = __builtin_bswap32(fourBytes) >> 8;
+  // 3xh in each, and a low half of at most 9 (adding 6 carries otherwise).
+  bool digits = (characters & 0xF0F0F0u) == 0x303030u && (((characters & 0x0F0F0Fu) + 0x060606u) & 0xF0F0F0u) == 0;
+  return digits && characters >= kSkippedCodeDigits;
 }
 
 }  // namespace
@@ -130,7 +158,13 @@ void readRay() {
   say("データを読んでます\n");
   readLine();  // the rest of line 1, behind the signature
   readHeader();
-  while (readLine()) readEventLine();
+  while (readLine()) {
+    if (readEventLine()) continue;
+    // Skipped lines come in runs: the rest of this one passes where it lies,
+    // and a long song of them is read at about the speed of a search for
+    // its line feeds.
+    textPassLines(kLineBufferSize, kCodeFieldLength, codeFieldIsSkipped);
+  }
   stopOnReadError();
   say("データを読みました\n");
 }

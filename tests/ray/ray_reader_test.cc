@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/memory_platform/memory_platform.h"
 #include "support/converter_process.h"
@@ -169,6 +170,34 @@ TEST(EventLines, CodesOf255AndMoreAreNotStored) {
   EXPECT_EQ(eventCount, 2);
   EXPECT_EQ(eventTable.code[1], 60);
   EXPECT_EQ(eventTable.duration[1], 48);
+}
+
+TEST(EventLines, SkippedLinesKeepTheStreamRules) {
+  const std::string longSkipped = "300" + std::string(251, 'x');  // 254 characters
+  struct Case {
+    std::string lines;
+    std::vector<int16_t> codes;  // of the stored events, in order
+  } cases[] = {
+      {"300 x\r\n060 048\n", {60}},
+      {"3\r00 x\n060 048\n", {60}},                      // the CR goes before the code is read
+      {"30\r\n060 048\n", {30, 60}},                      // "30" and its line feed: code 30
+      {"300" + std::string(300, '\r') + "\n060\n", {60}},   // four characters, however many CRs
+      {longSkipped + "\n060\n", {60}},                     // 255 with the line feed: one line
+      {longSkipped + "x\n060\n", {0, 60}},                 // 256: the line feed is a line of its own
+      {longSkipped + "x300\n060\n", {60}},                 // and so is a continuation, skipped
+      {"300 x\x1a" "060 048\n", {}},                        // 1Ah ends the input in a skipped line
+      {"300 x", {}},                                       // a last line without its line feed
+      {"300\n", {}},
+      {"254 x\n255 x\n999 x\n", {254}},
+      {"2 55\n25 5\n 255\n", {2, 25, 25}},                 // blanks: none of them 255 or more
+      {"+300\n-300\n3000\n", {30, -30}},                   // a sign: "+30" and "-30"
+  };
+  for (const Case& c : cases) {
+    const std::string trace = testing::PrintToString(c.lines);
+    ASSERT_EQ(readSong(kHeader + c.lines), -1) << trace;
+    std::vector<int16_t> codes(eventTable.code + 1, eventTable.code + eventCount);
+    EXPECT_EQ(codes, c.codes) << trace;
+  }
 }
 
 TEST(EventLines, DurationsWrapModulo65536) {

@@ -1,16 +1,25 @@
 // The page: a song chosen or dropped starts a conversion in the terminal;
 // its MML file, a MIDI file of the same song (and the ".asc" copy of a
-// "*.ray" song) are offered for download, and the MML can be played.
+// "*.ray" song) are offered for download, the MML is shown as text and as
+// a piano roll, and can be played. Several songs, or a folder, fill the
+// table #batch instead, with a zip of them all.
 //
 // window.ray2mml holds what a test looks at: the terminal, the exit status
-// of the last run (null while one runs) and the notes of the last playback.
+// of the last run (null while one runs), the notes of the last playback,
+// the playhead in seconds during Play, whether the table is complete and
+// how long its zip took to make.
 
 import { startConversion } from "./conversion_run.js";
 import { midiFileOf, midiRefusal } from "./midi_file.js";
 import { readMmlSong, scheduleSong } from "./mml_song.js";
+import { offerOffline } from "./offline.js";
+import { chosenFiles, droppedFiles } from "./dropped_files.js";
 import { createRunConsole } from "./page_terminal.js";
+import { drawRoll } from "./piano_roll.js";
 import { fitTerminal, kTerminalFont } from "./terminal_fit.js";
 import { playSchedule } from "./playback.js";
+import { createBatch } from "./song_batch.js";
+import { zipOfSongs } from "./songs_zip.js";
 
 const kGreeting =
   "曲を選ぶか、このページに落としてください。\r\n" +
@@ -26,11 +35,23 @@ const midiLink = document.getElementById("midi");
 const ascLink = document.getElementById("asc");
 const playButton = document.getElementById("play");
 const notice = document.getElementById("notice");
+const folderInput = document.getElementById("folder");
+const lengthBox = document.getElementById("length");
+const lengthEntry = document.getElementById("length-entry");
+const lengthOk = document.getElementById("length-ok");
+const songView = document.getElementById("song-view");
+const mmlTextBox = document.getElementById("mml-text");
+const copyButton = document.getElementById("copy-mml");
+const roll = document.getElementById("roll");
+const batchTable = document.getElementById("batch");
+const batchProgress = document.getElementById("batch-progress");
+const downloadAll = document.getElementById("download-all");
 
 let terminal = null;
 let runConsole = null;
 let schedule = null;
 let stopPlayback = null;
+let batch = null;
 
 // ------------------------------------------------------------- Keys
 function keysWanted(wanted) {
@@ -40,6 +61,56 @@ function keysWanted(wanted) {
 function typeFromButton(text) {
   runConsole?.type(text);
   terminal.focus();
+}
+
+// ------------------------------------------------------------- Length entry
+// A phone's keyboard comes up for an input, not for the terminal.
+const touch = window.matchMedia("(pointer: coarse)");
+
+function lengthWanted(wanted) {
+  if (lengthBox.hidden !== wanted) return;
+  lengthBox.hidden = !wanted;
+  if (wanted && touch.matches) lengthEntry.focus({ preventScroll: true });
+}
+
+function listenForLength() {
+  const enter = () => {
+    runConsole?.type(lengthEntry.value + "\r");
+    lengthEntry.value = "";
+  };
+  lengthOk.addEventListener("click", enter);
+  lengthEntry.addEventListener("keydown", (event) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    enter();
+  });
+}
+
+// ------------------------------------------------------------- The song seen
+function showSong(text) {
+  songView.hidden = false;
+  mmlTextBox.textContent = text;
+  drawRoll(roll, schedule ?? [], null);
+}
+
+function hideSong() {
+  songView.hidden = true;
+  mmlTextBox.textContent = "";
+}
+
+function listenForCopy() {
+  copyButton.addEventListener("click", async () => {
+    try {
+      await navigator.clipboard.writeText(mmlTextBox.textContent);
+    } catch {
+      // Outside a secure context: the selection is copied instead.
+      const range = document.createRange();
+      range.selectNodeContents(mmlTextBox);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      document.execCommand("copy");
+    }
+  });
 }
 
 // ------------------------------------------------------------- Results
@@ -63,6 +134,7 @@ function clearResults() {
   stopPlaying();
   playButton.disabled = true;
   notice.textContent = "";
+  hideSong();
 }
 
 function say(lines) {
@@ -92,12 +164,15 @@ function showResults({ status, files, errors }) {
   window.ray2mml.exitStatus = status;
   runConsole = null;
   keysWanted(false);
+  lengthWanted(false);
   const lines = [];
   let written = false;
   for (const [name, bytes] of Object.entries(files)) {
     if (name.endsWith(".mml") && status === 0) {
       offer(mmlLink, name, bytes);
-      lines.push(...offerPlayAndMidi(name, new TextDecoder("latin1").decode(bytes)));
+      const text = new TextDecoder("latin1").decode(bytes);
+      lines.push(...offerPlayAndMidi(name, text));
+      showSong(text);
       written = true;
     } else if (name.endsWith(".asc")) {
       offer(ascLink, name, bytes);
@@ -129,7 +204,9 @@ async function convert(file) {
   window.ray2mml.exitStatus = null;
   terminal.reset();
   terminal.focus();
-  const thisRun = createRunConsole(terminal);
+  const thisRun = createRunConsole(terminal, (wanted) => {
+    if (runConsole === thisRun) lengthWanted(wanted);
+  });
   runConsole = thisRun;
   keysWanted(true);
   const placed = await startConversion({ name: file.name, bytes }, thisRun, (result) => {
@@ -145,12 +222,57 @@ async function convert(file) {
   }
 }
 
-function listenForSongs() {
-  songInput.addEventListener("change", () => {
-    const file = songInput.files[0];
-    songInput.value = ""; // so that the same song can be chosen again
-    if (file) convert(file);
+// ------------------------------------------------------------- Many songs
+function offerZip(entries, zipName) {
+  const began = performance.now();
+  const zip = zipOfSongs(entries);
+  window.ray2mml.zipMilliseconds = performance.now() - began;
+  if (downloadAll.href) URL.revokeObjectURL(downloadAll.href);
+  downloadAll.href = URL.createObjectURL(new Blob([zip], { type: "application/zip" }));
+  downloadAll.download = zipName;
+  downloadAll.querySelector(".name").textContent = zipName;
+  downloadAll.hidden = false;
+}
+
+function showFromTable(entry) {
+  stopPlaying();
+  const text = new TextDecoder("latin1").decode(entry.result.mml);
+  const song = readMmlSong(text);
+  schedule = song.error ? null : scheduleSong(song);
+  playButton.disabled = schedule === null;
+  showSong(text);
+  songView.scrollIntoView({ block: "nearest" });
+}
+
+function convertMany({ files, folder }) {
+  const zipName = folder ? `${folder}.zip` : "ray2mml-songs.zip";
+  window.ray2mml.batchComplete = false;
+  downloadAll.hidden = true;
+  downloadAll.removeAttribute("href");
+  batch ??= createBatch(batchTable, batchProgress, {
+    onComplete: (entries) => {
+      offerZip(entries, batch.zipName);
+      window.ray2mml.batchComplete = true;
+    },
+    onShow: showFromTable,
   });
+  batch.zipName = zipName;
+  batch.run(files);
+}
+
+function convertChosen(chosen) {
+  if (chosen.files.length === 1) convert(chosen.files[0].file);
+  else if (chosen.files.length > 1) convertMany(chosen);
+}
+
+function listenForSongs() {
+  for (const input of [songInput, folderInput]) {
+    input.addEventListener("change", () => {
+      const chosen = chosenFiles(input.files);
+      input.value = ""; // so that the same songs can be chosen again
+      convertChosen(chosen);
+    });
+  }
   document.addEventListener("dragover", (event) => {
     event.preventDefault();
     document.body.classList.add("dragging");
@@ -161,8 +283,7 @@ function listenForSongs() {
   document.addEventListener("drop", (event) => {
     event.preventDefault();
     document.body.classList.remove("dragging");
-    const file = event.dataTransfer.files[0];
-    if (file) convert(file);
+    droppedFiles(event.dataTransfer).then(convertChosen);
   });
 }
 
@@ -171,6 +292,20 @@ function stopPlaying() {
   if (stopPlayback) stopPlayback();
   stopPlayback = null;
   playButton.textContent = "Play 再生";
+  window.ray2mml.playhead = null;
+  if (!songView.hidden) drawRoll(roll, schedule ?? [], null);
+}
+
+// The playhead follows the clock from the start of Play; the sound begins
+// after the same lead-in that playSchedule waits.
+const kLeadInSeconds = 0.05;
+
+function followPlayhead(began, playing) {
+  if (stopPlayback !== playing) return;
+  const at = Math.max(0, (performance.now() - began) / 1000 - kLeadInSeconds);
+  window.ray2mml.playhead = at;
+  drawRoll(roll, schedule ?? [], at);
+  requestAnimationFrame(() => followPlayhead(began, playing));
 }
 
 function listenForPlay() {
@@ -187,6 +322,7 @@ function listenForPlay() {
     }));
     stopPlayback = playSchedule(schedule, stopPlaying);
     playButton.textContent = "Stop 停止";
+    followPlayhead(performance.now(), stopPlayback);
   });
 }
 
@@ -215,7 +351,20 @@ async function start() {
   keyButtons[1].addEventListener("click", () => typeFromButton("\r"));
   listenForSongs();
   listenForPlay();
-  window.ray2mml = { terminal, exitStatus: null, lastPlayback: [] };
+  listenForLength();
+  listenForCopy();
+  window.addEventListener("resize", () => {
+    if (!songView.hidden) drawRoll(roll, schedule ?? [], window.ray2mml.playhead);
+  });
+  window.ray2mml = {
+    terminal,
+    exitStatus: null,
+    lastPlayback: [],
+    playhead: null,
+    batchComplete: false,
+    zipMilliseconds: null,
+  };
+  offerOffline();
 }
 
 start();

@@ -36,7 +36,9 @@ function sequenceLength(lead) {
 // One console for one run. show() puts the converter's bytes on the screen;
 // setKeysRaw() and nextByte() are the converter's side of the keys; type()
 // is the page's. Once abandoned, it neither shows nor delivers anything.
-export function createRunConsole(terminal) {
+// onLineWanted(true) tells when the converter waits for a typed line (the
+// quarter length), onLineWanted(false) when it no longer does.
+export function createRunConsole(terminal, onLineWanted = () => {}) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   let typed = []; // bytes typed, not yet taken
@@ -126,10 +128,12 @@ export function createRunConsole(terminal) {
     },
     setKeysRaw(on) {
       raw = on;
+      if (on) onLineWanted(false);
     },
     nextByte() {
       // An abandoned run is never resumed: its instance is dropped as it is.
       if (abandoned) return new Promise(() => {});
+      if (!raw) onLineWanted(true);
       return new Promise((resolve) => {
         waiter = resolve;
         serve();
@@ -143,6 +147,7 @@ export function createRunConsole(terminal) {
     abandon() {
       abandoned = true;
       waiter = null;
+      onLineWanted(false);
     },
   };
 }

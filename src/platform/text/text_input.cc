@@ -1,54 +1,46 @@
 #include "platform/text/text_input.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 TextBlock textBlock;
 
-namespace {
-
-bool inputEnded = false;
-bool readFailed = false;
-
-}  // namespace
-
 bool textBlockRefill() {
-  if (inputEnded) return false;
+  textBlock.position = 0;
+  textBlock.length = 0;
+  if (textBlock.ended) return false;
   long got = inputRead(textBlock.bytes, sizeof textBlock.bytes);
-  textBlock.position = 0;
-  if (got > 0) {
-    textBlock.length = static_cast<size_t>(got);
-    return true;
+  if (got <= 0) {
+    textBlock.failed = got < 0;
+    textBlock.ended = true;
+    return false;
   }
-  readFailed = got < 0;
-  textBlock.length = 0;
-  inputEnded = true;
-  return false;
-}
-
-void textBlockEndAt1Ah() {
-  inputEnded = true;
-  textBlock.position = 0;
-  textBlock.length = 0;
+  // The block ends at a 1Ah byte, and the input with it: nothing behind it
+  // is looked at or read.
+  size_t length = static_cast<size_t>(got);
+  const void* end = memchr(textBlock.bytes, kTextEndOfFileByte, length);
+  if (end != nullptr) {
+    length = static_cast<size_t>(static_cast<const unsigned char*>(end) - textBlock.bytes);
+    textBlock.ended = true;
+  }
+  textBlock.length = length;
+  return length > 0;
 }
 
 int textGetChar() {
   for (;;) {
     if (textBlock.position == textBlock.length && !textBlockRefill()) return -1;
     unsigned char c = textBlock.bytes[textBlock.position++];
-    if (c == '\r') continue;
-    if (c == kTextEndOfFileByte) {
-      textBlockEndAt1Ah();
-      return -1;
-    }
-    return c;
+    if (c != '\r') return c;
   }
 }
 
-bool textInputFailed() { return readFailed; }
+bool textInputFailed() { return textBlock.failed; }
 
 void resetTextInput() {
-  readFailed = false;
+  textBlock.failed = false;
   textBlock.length = 0;
   textBlock.position = 0;
-  inputEnded = false;
+  textBlock.ended = false;
 }

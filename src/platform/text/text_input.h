@@ -3,8 +3,8 @@
 // 1Ah ends the input, nothing behind it being read. A read error ends the
 // input too, and is remembered so that the reader can say so.
 //
-// Sections: the stream, the block (what the inline line reading needs),
-// the line reading.
+// Sections: the stream, the block (what the inline procedures need),
+// passing lines, the line reading.
 #pragma once
 
 #include <cstddef>
@@ -32,27 +32,29 @@ void resetTextInput();
 
 // The song is read in blocks as large as cat reads: a large song takes few
 // reads, and a small one touches only the pages its bytes fill. Only this
-// header's procedures and text_input.cc use it.
-struct TextBlock {
-  unsigned char bytes[128 * 1024];
-  size_t length;    // bytes read into it
+// header's procedures and text_input.cc use it. A block never holds a 1Ah
+// byte: it ends where one stood, and the input with it.
+// Its counts come first and it begins a page, so that a song of n pages
+// touches about n pages of it and no other.
+struct alignas(4096) TextBlock {
+  size_t length;    // bytes read into it, up to a 1Ah byte
   size_t position;  // the next one to take
+  bool ended;       // no block follows: the end, a 1Ah byte or a read error
+  bool failed;      // a read of the file failed
+  unsigned char bytes[128 * 1024];
 };
 extern TextBlock textBlock;
 
 // The next block of the file; false once the input has ended (its end, a
-// 1Ah byte before, or a read error).
+// 1Ah byte, or a read error).
 bool textBlockRefill();
-
-// Nothing behind a 1Ah byte is read: what is left of the block goes too.
-void textBlockEndAt1Ah();
 
 constexpr unsigned char kTextEndOfFileByte = 0x1A;
 
 // Eight bytes at a time pass whole unless one of them is below 1Bh, which
-// every byte that ends a line, is dropped or ends the input is (LF, CR,
-// 1Ah). The test is exact for any bound up to 80h: a borrow can mark a byte
-// at or above the bound only behind a byte of the word that is below it.
+// every byte that ends a line or is dropped is (LF, CR). The test is exact
+// for any bound up to 80h: a borrow can mark a byte at or above the bound
+// only behind a byte of the word that is below it.
 constexpr unsigned char kTextFirstPlainByte = 0x1B;
 static_assert(kTextFirstPlainByte <= 0x80, "the word test needs a bound of at most 80h");
 
@@ -60,6 +62,61 @@ inline bool textWordHoldsByteBelow1B(uint64_t word) {
   constexpr uint64_t kEveryByte = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
   return ((word - kEveryByte * kTextFirstPlainByte) & ~word & kHighBits) != 0;
+}
+
+// ============================== Passing lines ==============================
+
+// A word's line feeds: 80h in every byte that is one, 0 in every other, so
+// that the lowest set bit finds the first. Exact for every byte, unlike the
+// test above. The first byte of a word is its lowest on every system the
+// tool is built for.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words are read lowest byte first");
+
+inline uint64_t textLineFeedsIn(uint64_t word) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101u;
+  constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
+  uint64_t zeroWhereFeed = word ^ (kEveryByte * '\n');
+  return ~(((zeroWhereFeed & kLowBits) + kLowBits) | zeroWhereFeed | kLowBits);
+}
+
+// Passes the lines ahead that `passes` lets go, unread, for as long as the
+// block holds each whole and within size - 1 bytes, line feed included: so
+// each is one line that textReadLine into a buffer of that size would give.
+// `passes` sees a line's first bytes, more than `look` of which lie in the
+// block. The block is searched a word at a time for the line feeds, not
+// line by line, so that a run of such lines costs about what a search of
+// its bytes costs. Stops in front of the first line it does not pass.
+inline void textPassLines(int size, size_t look, bool (*passes)(const unsigned char* line)) {
+  constexpr size_t kWordSize = sizeof(uint64_t);
+  if (textBlock.position == textBlock.length && !textBlockRefill()) return;
+  const unsigned char* bytes = textBlock.bytes;
+  const size_t end = textBlock.length;
+  const size_t most = size > 1 ? static_cast<size_t>(size - 1) : 0;
+  size_t start = textBlock.position;  // of the line being judged
+  if (end - start <= look || !passes(bytes + start)) return;
+  for (size_t at = start; at < end && at - start < most; at += kWordSize) {
+    uint64_t feeds = 0;
+    if (end - at >= kWordSize) {
+      uint64_t word;
+      memcpy(&word, bytes + at, kWordSize);
+      feeds = textLineFeedsIn(word);
+    } else {
+      for (size_t i = at; i < end; ++i) {
+        if (bytes[i] == '\n') feeds |= uint64_t{0x80} << (8 * (i - at));
+      }
+    }
+    for (; feeds != 0; feeds &= feeds - 1) {
+      size_t feed = at + static_cast<size_t>(__builtin_ctzll(feeds)) / 8;
+      if (feed - start >= most) break;  // too long: textReadLine cuts it
+      start = feed + 1;
+      if (end - start <= look || !passes(bytes + start)) {
+        textBlock.position = start;
+        return;
+      }
+    }
+  }
+  // The block ends in the line, or the line is too long.
+  textBlock.position = start;
 }
 
 // ============================== The line reading ===========================
@@ -104,17 +161,12 @@ inline int textReadLine(char* buffer, int size) {
           ++length;
         }
       }
-      // One byte, which may end the line, be dropped or end the input.
+      // One byte, which may end the line or be dropped.
       unsigned char c = bytes[position++];
       if (c == '\r') {
         // Mostly the line feed follows: it is taken at once.
         if (position == end || bytes[position] != '\n') continue;
         c = bytes[position++];
-      }
-      if (c == kTextEndOfFileByte) {
-        textBlockEndAt1Ah();
-        buffer[length] = '\0';
-        return static_cast<int>(length);
       }
       buffer[length++] = static_cast<char>(c);
       if (c == '\n') {

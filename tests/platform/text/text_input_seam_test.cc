@@ -2,7 +2,8 @@
 // possible (support/reference_text_reader.h), on songs with carriage returns
 // anywhere, 1Ah bytes, lines longer than the buffer, and reads of the
 // platform that end anywhere: in a line, between CR and LF, within the
-// reader's eight-byte steps, at its block's end.
+// reader's eight-byte steps, at its block's end. Read line by line, and
+// with lines passed where they lie in between.
 //
 // This test brings its own side of the seam, the song's reads, so that it
 // can cut them as it likes.
@@ -131,9 +132,32 @@ void startReading(const std::string& bytes, size_t (*pieces)(long), long failing
   resetTextInput();
 }
 
+// Lines that begin with 0 to 4 pass, wherever textPassLines can pass them.
+bool beginsLow(const unsigned char* line) { return line[0] >= '0' && line[0] <= '4'; }
+
+// textPassLines(size, 0, beginsLow), and what it passed, taken from the
+// block, cut at its line feeds and its carriage returns dropped, as pieces
+// of their own.
+void passLines(size_t size, std::vector<std::string>* pieces) {
+  // A used-up block is refilled first, from its start.
+  size_t from = textBlock.position == textBlock.length ? 0 : textBlock.position;
+  textPassLines(static_cast<int>(size), 0, beginsLow);
+  std::string line;
+  for (size_t at = from; at < textBlock.position; ++at) {
+    char c = static_cast<char>(textBlock.bytes[at]);
+    if (c == '\r') continue;
+    line += c;
+    if (c != '\n') continue;
+    EXPECT_TRUE(beginsLow(reinterpret_cast<const unsigned char*>(line.data()))) << line;
+    pieces->push_back(line);
+    line.clear();
+  }
+  EXPECT_EQ(line, "") << "a line passed in part";
+}
+
 // The first characters one at a time, as the signature check takes them,
-// then line by line.
-std::vector<std::string> readPieces(size_t size, size_t charactersFirst) {
+// then line by line; when passing, with passLines before each line read.
+std::vector<std::string> readPieces(size_t size, size_t charactersFirst, bool passing = false) {
   std::vector<std::string> pieces;
   std::string first;
   for (size_t i = 0; i < charactersFirst; ++i) {
@@ -144,6 +168,7 @@ std::vector<std::string> readPieces(size_t size, size_t charactersFirst) {
   pieces.push_back(first);
   std::vector<char> buffer(size, '#');
   for (;;) {
+    if (passing) passLines(size, &pieces);
     int length = textReadLine(buffer.data(), static_cast<int>(size));
     if (length == 0) break;
     EXPECT_EQ(buffer[static_cast<size_t>(length)], '\0');
@@ -176,6 +201,9 @@ TEST(TextInput, ReadsTheTextAsItIsReadPlainlyWhereverTheReadsEnd) {
           startReading(bytes, schedule.size);
           ASSERT_EQ(readPieces(size, charactersFirst), expected);
           EXPECT_FALSE(textInputFailed());
+          // Passing lines where they lie leaves the same pieces.
+          startReading(bytes, schedule.size);
+          ASSERT_EQ(readPieces(size, charactersFirst, true), expected) << "passing lines";
           // The end stays the end.
           char buffer[16];
           EXPECT_EQ(textReadLine(buffer, sizeof buffer), 0);

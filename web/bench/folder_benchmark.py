@@ -1,0 +1,124 @@
+"""How long the page takes for a folder of songs, against one song, in one
+run of headless Chromium: 200 songs of 999 events each chosen at once, to
+the complete table, and the zip of them, each against the time from
+choosing one such song to its report on the terminal. Prints both ratios;
+the page aims at most 5 for the table and 1 for the zip. A measurement, not
+a test: it passes whatever the figures.
+
+Each time is taken twice: by the driver's clock, from the moment the
+files are given to the chooser, which includes the browser's work of
+handing them to the page, and by the page's own clock, from the chooser's
+change event, which leaves that out.
+
+Run with Debian's Python (selenium): /usr/bin/python3 web/bench/folder_benchmark.py
+RAY2MML_PAGE (the built page's folder) defaults to the preset folder.
+"""
+
+import os
+import random
+import shutil
+import statistics
+import sys
+import time
+import tempfile
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests"))
+from browser import Page, start_browser  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
+PAGE = os.environ.get("RAY2MML_PAGE", os.path.join(ROOT, "build-web", "page"))
+SONGS = 200
+EVENTS = 999
+ONE_SONG_RUNS = 5
+PATIENCE_SECONDS = 300
+
+# Notes the page's time of the chooser's change event, and sets
+# window.ray2mmlDone to what resolves to the milliseconds from it to the
+# report's choice on the terminal (one song) or to the complete table.
+WATCH_JS = """
+const table = arguments[0];
+document.getElementById("song").addEventListener("change", () => {
+  window.ray2mmlChosenAt = performance.now();
+}, {capture: true});
+window.ray2mmlDone = new Promise((resolve) => {
+  const since = () => resolve(performance.now() - window.ray2mmlChosenAt);
+  if (table) {
+    const check = () => (window.ray2mml.batchComplete ? since() : setTimeout(check, 0));
+    check();
+    return;
+  }
+  const terminal = window.ray2mml.terminal;
+  const watch = terminal.onWriteParsed(() => {
+    if (!window.ray2mmlScreenLines(terminal).some((line) => line.startsWith("は　い"))) return;
+    watch.dispose();
+    since();
+  });
+});
+"""
+
+
+def song_text(seed):
+    """A song of EVENTS notes and rests with lengths around a quarter of 48."""
+    chosen = random.Random(seed)
+    lines = ["Ray benchmark %d" % seed, "100   5"]
+    for _ in range(EVENTS):
+        code = 128 if chosen.random() < 0.1 else chosen.randrange(36, 96)
+        lines.append("%03d %3d" % (code, chosen.choice([12, 24, 36, 48, 72, 96])))
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def chosen(driver, url, paths):
+    """Opens the page, chooses the songs, gives the seconds to the report
+    of one song or to the complete table of several: (by the driver's
+    clock, by the page's)."""
+    Page(driver, url)
+    driver.execute_script(WATCH_JS, len(paths) > 1)
+    began = time.perf_counter()
+    driver.find_element("id", "song").send_keys("\n".join(paths))
+    page = driver.execute_async_script("window.ray2mmlDone.then(arguments[0]);") / 1000
+    # The page's end, on the driver's clock: what it waited after it.
+    ended = time.perf_counter() - driver.execute_script(
+        "return (performance.now() - window.ray2mmlChosenAt) / 1000") + page
+    return ended - began, page
+
+
+def ratios(name, one, table, zip_seconds):
+    print("%s: one song %.3f s, the table %.3f s, the zip %.3f s" % (name, one, table, zip_seconds))
+    print("  table / one song: %.2f (at most 5)" % (table / one))
+    print("  zip / one song: %.2f (at most 1)" % (zip_seconds / one))
+
+
+def main():
+    folder = tempfile.mkdtemp(prefix="ray2mml-bench-")
+    driver = start_browser()
+    try:
+        paths = []
+        for number in range(SONGS):
+            path = os.path.join(folder, "SONG%03d.ASC" % number)
+            with open(path, "wb") as song:
+                song.write(song_text(number))
+            paths.append(path)
+        url = "file://" + urllib.parse.quote(os.path.join(os.path.abspath(PAGE), "index.html"))
+
+        driver.set_script_timeout(PATIENCE_SECONDS)
+        singles = [chosen(driver, url, [paths[run]]) for run in range(ONE_SONG_RUNS)]
+        table = chosen(driver, url, paths)
+        rows = driver.execute_script("return document.querySelectorAll('#batch tr.converted').length")
+        if rows != SONGS:
+            raise SystemExit("the table converted %d songs of %d" % (rows, SONGS))
+        zip_seconds = driver.execute_script("return window.ray2mml.zipMilliseconds") / 1000
+
+        print("%d songs of %d events; one song chosen to its report, median of %d runs"
+              % (SONGS, EVENTS, ONE_SONG_RUNS))
+        for clock, name in enumerate(["the driver's clock", "the page's clock"]):
+            one = statistics.median(single[clock] for single in singles)
+            ratios(name, one, table[clock], zip_seconds)
+    finally:
+        driver.quit()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
