@@ -3,7 +3,7 @@
 # static site, the source tarball and SHA256SUMS for the four. Every
 # artifact is built afresh by its workflow preset (deb, windows-zip,
 # page). VERSION is the one in project(); the release stops before
-# building anything when the changelog, the manual page or the page's
+# building anything when the changelog, a manual page or the page's
 # package.json names another.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
@@ -43,7 +43,11 @@ function(expect_version file pattern)
   set(mismatches "${mismatches}\n  ${file}: ${found}" PARENT_SCOPE)
 endfunction()
 expect_version(packaging/deb/changelog "^ray2mml \\(([^)]+)\\)")
-expect_version(man/ray2mml.1 "^\\.TH .*\"ray2mml ([^\"]+)\"")
+# Every manual page that the package installs names the release.
+file(GLOB pages RELATIVE ${root} ${root}/man/*.1)
+foreach(page ${pages})
+  expect_version(${page} "^\\.TH .*\"ray2mml ([^\"]+)\"")
+endforeach()
 file(READ ${root}/web/package.json package)
 string(JSON page_version ERROR_VARIABLE no_page_version GET "${package}" version)
 if(NOT page_version STREQUAL version)
