@@ -21,7 +21,7 @@ function(ray2mml_install_windows_text source name)
   install(FILES ${output} DESTINATION .)
 endfunction()
 ray2mml_install_windows_text(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt
-  -DUTF8_BOM=ON)
+  -DUTF8_BOM=ON -DVERSION=${PROJECT_VERSION})
 ray2mml_install_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
 find_program(RAY2MML_GROFF groff)
 if(RAY2MML_GROFF)
