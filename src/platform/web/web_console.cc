@@ -1,13 +1,14 @@
 // The console in the page: a terminal emulator that the page hands to the
 // module as Module.pageTerminal (web/src/page_terminal.js). The converter's
 // texts go to it in UTF-8, as to a UTF-8 terminal, every line feed as
-// CR LF; keys and typed lines come from it. While the converter waits for
+// CR LF; keys come from it as typed, and a line is edited by the shared
+// line editor (line_editor.h). While the converter waits for
 // one, the module is suspended (Asyncify) and the page goes on running.
 
 #include <emscripten.h>
 
+#include "platform/line_editor.h"
 #include "platform/line_ending.h"
-#include "platform/line_reading.h"
 #include "platform/platform.h"
 #include "platform/terminal_safe_name.h"
 
@@ -23,8 +24,8 @@ EM_JS(void, setTerminalKeysRaw, (int raw), {
   Module.pageTerminal.setKeysRaw(raw != 0);
 });
 
-// A byte (0 to 255) as the terminal delivers it: raw keys during a choice,
-// the bytes of an edited line otherwise; -1 once its input has ended.
+// A byte (0 to 255) as it was typed, keys and lines alike; the page knows
+// from the keys' mode whether a line is wanted.
 EM_ASYNC_JS(int, awaitTerminalByte, (), {
   return await Module.pageTerminal.nextByte();
 });
@@ -37,6 +38,17 @@ bool toTerminal(const char* bytes, size_t length) {
 }
 
 int typedByte() { return awaitTerminalByte(); }
+
+bool echoOnTerminal(const char* bytes, size_t length) {
+  showOnTerminal(bytes, length);
+  return true;
+}
+
+// The page's keys: Backspace (7Fh, or 08h), Ctrl+U and Ctrl+D; other
+// control keys and escape sequences (the cursor keys) have no place in a
+// line. The terminal emulator takes a line feed as it comes: Return
+// echoes CR LF.
+constexpr LineKeys kPageKeys = {0x7F, 0x08, 0x15, 0x04, false, "\r\n"};
 
 CrLfBuffer standardOutput = {{}, 0, toTerminal, false};
 
@@ -72,5 +84,5 @@ int consoleReadKey() {
 
 int consoleReadLine(char* buffer, int size) {
   consoleFlush();
-  return readLineBytes(typedByte, buffer, size);
+  return editLine(kPageKeys, true, typedByte, echoOnTerminal, buffer, size);
 }
