@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/shift_jis_bytes.h"
+#include "platform/utf8_bytes.h"
 
 namespace {
 
@@ -24,14 +25,12 @@ constexpr int kTabColumns = 8;
 
 bool isControl(unsigned char byte) { return byte < kFirstPrintable || byte == kDelete; }
 
-bool isUtf8Trail(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // The bytes of the character that begins at text[0], of at most left.
 int characterLength(const unsigned char* text, int left, bool utf8) {
   int length = 1;
   if (utf8) {
-    int wanted = text[0] >= 0xF0 ? 4 : text[0] >= 0xE0 ? 3 : text[0] >= 0xC0 ? 2 : 1;
-    while (length < wanted && length < left && isUtf8Trail(text[length])) ++length;
+    int wanted = static_cast<int>(utf8SequenceLength(text[0]));
+    while (length < wanted && length < left && isUtf8Continuation(text[length])) ++length;
   } else if (isShiftJisLeadByte(text[0]) && left >= 2) {
     length = 2;
   }

@@ -62,7 +62,9 @@ TEST(LineEditor, EditsAsEachTableSays) {
     echoed.clear();
     char buffer[16] = "";
     EXPECT_EQ(editLine(*c.keys, c.utf8, nextTyped, keepEcho, buffer, sizeof buffer), c.stored) << c.what;
-    if (c.stored >= 0) EXPECT_EQ(std::string(buffer), c.line) << c.what;
+    if (c.stored >= 0) {
+      EXPECT_EQ(std::string(buffer), c.line) << c.what;
+    }
     EXPECT_EQ(echoed, c.echo) << c.what;
   }
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/utf8_bytes.h"
 #include "platform/win32/win32_internal.h"
 
 namespace {
@@ -20,37 +21,26 @@ constexpr uint32_t kReplacement = 0xFFFD;
 
 // ============================== One character ==============================
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // The character that begins text, and how many bytes it takes; a byte that
 // begins none is one U+FFFD.
 size_t decodeOne(const unsigned char* text, size_t left, uint32_t* code) {
+  // The least value that needs so many bytes: fewer would be an overlong form.
+  static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   unsigned char lead = text[0];
-  size_t size = 1;
-  uint32_t value = lead;
-  uint32_t least = 0;
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    value = lead & 0x07u;
-    least = 0x10000;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    value = lead & 0x0Fu;
-    least = 0x800;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-    value = lead & 0x1Fu;
-    least = 0x80;
-  } else if (lead >= 0x80) {
+  size_t size = utf8SequenceLength(lead);
+  if (size == 1 && lead >= 0x80) {
     *code = kReplacement;
     return 1;
   }
+  // A lead byte of n > 1 bytes keeps its low 7 - n bits.
+  uint32_t value = size == 1 ? lead : lead & (0x7Fu >> size);
+  uint32_t least = kLeast[size];
   if (size > left) {
     *code = kReplacement;
     return 1;
   }
   for (size_t i = 1; i < size; ++i) {
-    if (!isContinuation(text[i])) {
+    if (!isUtf8Continuation(text[i])) {
       *code = kReplacement;
       return 1;
     }
