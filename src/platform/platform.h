@@ -128,8 +128,9 @@ Lead whereLeads(const char* path, uint32_t* mode);
 int holdsTheSongsBytes(const char* path);
 
 // The song again from its start, through the file that inputOpen opened and
-// without moving the conversion's place in it: the count read, 0 at its
-// end, -1 on a failure.
+// without moving the conversion's place in it. songReadAgainBegin is false
+// when the song cannot be had again; songReadAgain gives the count read, 0
+// at its end, -1 on a failure; songReadAgainEnd lets it go.
 bool songReadAgainBegin();
 long songReadAgain(char* block, size_t size);
 void songReadAgainEnd();

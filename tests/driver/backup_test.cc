@@ -66,7 +66,9 @@ TEST(Backup, WhatStandsAtTheNameDecides) {
     ASSERT_TRUE(inputOpen(kSongPath));
     char why[256] = "";
     EXPECT_EQ(copyFile(kSongPath, kBackup, why, sizeof why), c.copied) << c.name;
-    if (!c.copied) EXPECT_EQ(std::string(why), c.why) << c.name;
+    if (!c.copied) {
+      EXPECT_EQ(std::string(why), c.why) << c.name;
+    }
     EXPECT_EQ(fake::fileContents(kBackup), c.backupAfter) << c.name;
     // What a link pointed to is never written through.
     EXPECT_EQ(fake::fileContents("/home/ann/OTHER"), "other\n") << c.name;
