@@ -5,14 +5,12 @@
 
 import { zipSync } from "fflate";
 
-import { midiFileOf } from "./midi_file.js";
-import { readMmlSong } from "./mml_song.js";
+import { midiFileOfMml } from "./midi_file.js";
 
 // The MIDI file of an MML file's bytes, its track named title as the
 // page's single MIDI file is, or null when MIDI cannot hold the song.
 export function midiOfMml(mml, title) {
-  const song = readMmlSong(new TextDecoder("latin1").decode(mml));
-  return song.error ? null : midiFileOf(song, title);
+  return midiFileOfMml(new TextDecoder("latin1").decode(mml), title);
 }
 
 // entries: [{zipName, result: {mml, midi}}]. Gives the zip's bytes.
