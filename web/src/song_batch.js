@@ -71,32 +71,52 @@ function element(tag, className, text) {
   return made;
 }
 
-// entry: {path, song: {name, bytes}, row, result, accepted (the typed text
-// of the last accepted length, null for the estimate), copyOf, zipName}
-function newRow(entry, onChange, onShow) {
-  const row = element("tr");
-  row.dataset.song = entry.path;
+// The cells of a row, made once and copied for every row. The cells
+// that take the most laying out hold their content in a box that is laid
+// out only once it comes into view (see page.css), so that a long table
+// costs little more than the rows that are seen.
+let rowPattern = null;
+
+function patternRow() {
+  if (rowPattern !== null) return rowPattern;
+  rowPattern = element("tr");
   const quarter = element("input", "quarter");
   quarter.type = "text";
   quarter.inputMode = "numeric";
   quarter.autocomplete = "off";
-  quarter.setAttribute("aria-label", `quarter length of ${entry.path} ４分音符の長さ`);
-  quarter.addEventListener("change", () => onChange(entry, quarter.value));
-  const classes = element("td", "classes");
+  const quarterBox = element("div", "seen-box");
+  quarterBox.append(quarter);
+  const classes = element("div", "classes seen-box");
   for (let i = 0; i < kClassLabels.length; i++) {
     const one = element("span", "class");
     one.title = kClassTitles[i];
     classes.append(one);
   }
-  row.append(
-    element("td", "name", entry.path),
+  const cell = (className, ...content) => {
+    const made = element("td", className);
+    made.append(...content);
+    return made;
+  };
+  rowPattern.append(
+    element("td", "name"),
     element("td", "events"),
-    element("td", "quarter-cell"),
+    cell("quarter-cell", quarterBox),
     element("td", "tempo"),
-    classes,
-    element("td", "status"),
+    cell("lengths", classes),
+    cell("status-cell", element("div", "status seen-box")),
   );
-  row.querySelector(".quarter-cell").append(quarter);
+  return rowPattern;
+}
+
+// entry: {path, song: {name, bytes}, row, result, accepted (the typed text
+// of the last accepted length, null for the estimate), copyOf, zipName}
+function newRow(entry, onChange, onShow) {
+  const row = patternRow().cloneNode(true);
+  row.dataset.song = entry.path;
+  row.querySelector(".name").textContent = entry.path;
+  const quarter = row.querySelector(".quarter");
+  quarter.setAttribute("aria-label", `quarter length of ${entry.path} ４分音符の長さ`);
+  quarter.addEventListener("change", () => onChange(entry, quarter.value));
   // A row shows its song when clicked, or from the keyboard with Enter.
   row.tabIndex = 0;
   const show = (event) => {
@@ -260,12 +280,16 @@ export function createBatch(table, progress, { onComplete, onShow }) {
       table.hidden = false;
       const sorted = files.slice().sort((a, b) => compareCodePoints(a.path, b.path));
       const next = [];
-      // Read at once: each read waits on the browser, not on the others.
-      const contents = await Promise.all(sorted.map(({ file }) => file.arrayBuffer()));
-      if (mine !== generation) return;
+      // Every file is asked for at once: the browser reads them while the
+      // songs already read are converted. A read that fails ends the run
+      // when its turn comes, and not before.
+      const reads = sorted.map(({ file }) => file.arrayBuffer());
+      for (const read of reads) read.catch(() => {});
       for (const [index, { path, file }] of sorted.entries()) {
+        const bytes = new Uint8Array(await reads[index]);
+        if (mine !== generation) return;
         progress.textContent = `Converting 変換中 ${index + 1} / ${sorted.length}`;
-        const song = { name: file.name, bytes: new Uint8Array(contents[index]) };
+        const song = { name: file.name, bytes };
         const entry = { path, song, result: null, typed: null, refusedText: null, copyOf: null, zipName: null };
         entry.result = await runSong(song, null);
         if (mine !== generation) return;
