@@ -56,9 +56,13 @@ function room(writer, more) {
   writer.bytes = larger;
 }
 
-function put(writer, ...bytes) {
-  room(writer, bytes.length);
-  for (const byte of bytes) writer.bytes[writer.length++] = byte;
+// One to three bytes: those not given are left out.
+function put(writer, first, second, third) {
+  room(writer, 3);
+  const { bytes } = writer;
+  bytes[writer.length++] = first;
+  if (second !== undefined) bytes[writer.length++] = second;
+  if (third !== undefined) bytes[writer.length++] = third;
 }
 
 function putAll(writer, bytes) {
@@ -159,8 +163,7 @@ function songTrack(writer, header, title, walk) {
   metaEvent(track, 0, kSetTempo, [(tempo >>> 16) & 0xff, (tempo >>> 8) & 0xff, tempo & 0xff]);
   const event = (tick, status, first, second) => {
     at(track, tick);
-    if (second === undefined) put(writer, status, first);
-    else put(writer, status, first, second);
+    put(writer, status, first, second);
   };
   if (header.tone !== null) event(0, kProgramChange, heldToMidi(header.tone));
   if (header.volume !== null) event(0, kControlChange, kChannelVolume, heldToMidi(header.volume));

@@ -23,9 +23,10 @@ const kTone = /^@(-?\d+)$/;
 // The header's words by their first character, and what each sets.
 const kHeaderWords = { T: kTempo, V: kVolume, "@": kTone };
 const kHeaderFields = { T: "tempo", V: "volume", "@": "tone" };
-// Ticks of a whole note; a 1/n note has 1/n of them.
-const kWholeTicks = kTicksPerQuarter * 4;
-const kWrittenLengths = [1, 2, 4, 8, 16, 32];
+// Ticks of a 1/n note by n, for the n that ray2mml writes: a whole note
+// has four quarters. Every one is even, so a dot's half is exact.
+const kNoteTicks = [];
+for (const number of [1, 2, 4, 8, 16, 32]) kNoteTicks[number] = (kTicksPerQuarter * 4) / number;
 
 const kToneMark = 0x40; // @
 const kVolumeMark = 0x56; // V
@@ -49,11 +50,12 @@ function lengthAt(text, at, end) {
   if (digits > at) {
     // A number ray2mml writes has at most two digits and no leading 0.
     if (digits - at > 2 || text[at] === "0") return null;
-    number = Number(text.slice(at, digits));
-    if (!kWrittenLengths.includes(number)) return null;
+    number = text.charCodeAt(at) - 0x30;
+    if (digits - at === 2) number = number * 10 + text.charCodeAt(at + 1) - 0x30;
   }
-  const ticks = kWholeTicks / number;
-  return dot ? ticks * 1.5 : ticks;
+  const ticks = kNoteTicks[number];
+  if (ticks === undefined) return null;
+  return dot ? ticks + ticks / 2 : ticks;
 }
 
 // A note's word, text[at] to text[end - 1]: octave marks ("<" down, ">"
