@@ -4,7 +4,7 @@
 // converter reported. Files that are not songs get rows of their own
 // below, with the converter's reason.
 
-import { convertOne } from "./converter_module.js";
+import { convertOne, prepareConverter } from "./converter_module.js";
 import { refusalIn, reportsIn } from "./report_text.js";
 import { createScriptedConsole } from "./scripted_console.js";
 import { midiOfMml } from "./songs_zip.js";
@@ -283,6 +283,7 @@ export function createBatch(table, progress, { onComplete, onShow }) {
       // Every file is asked for at once: the browser reads them while the
       // songs already read are converted. A read that fails ends the run
       // when its turn comes, and not before.
+      prepareConverter();
       const reads = sorted.map(({ file }) => file.arrayBuffer());
       for (const read of reads) read.catch(() => {});
       for (const [index, { path, file }] of sorted.entries()) {
