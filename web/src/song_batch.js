@@ -7,6 +7,7 @@
 import { convertOne, prepareConverter } from "./converter_module.js";
 import { refusalIn, reportsIn } from "./report_text.js";
 import { createScriptedConsole } from "./scripted_console.js";
+import { beginSongsZip } from "./songs_zip.js";
 import { midiOfMml } from "./songs_zip.js";
 
 // The ten classes, from the whole note down to "shorter", as the table
@@ -192,42 +193,48 @@ function showEntry(entry) {
 }
 
 // Names in the zip: two songs of one folder whose MML names are the same
-// but for case share it, unless one is a copy of the other.
-function settleNames(entries) {
-  const firsts = new Map();
-  for (const entry of entries) {
-    entry.copyOf = null;
-    entry.zipName = null;
-    const mmlName = entry.result.mmlName;
-    if (mmlName === undefined) continue;
-    const folder = folderOf(entry.path);
-    const key = (folder + mmlName).toLowerCase();
-    const same = firsts.get(key);
-    if (same === undefined) {
-      firsts.set(key, [entry]);
-      entry.zipName = folder + mmlName;
-      continue;
-    }
-    const original = same.find((other) => sameBytes(other.song.bytes, entry.song.bytes));
-    if (original !== undefined) {
-      entry.copyOf = original.copyOf ?? original;
-      continue;
-    }
-    same.push(entry);
-    const stem = mmlName.replace(/\.mml$/, "");
-    let number = same.length;
-    const taken = (name) => entries.some((other) => other.zipName?.toLowerCase() === name.toLowerCase());
-    while (taken(`${folder}${stem} (${number}).mml`)) number += 1;
-    entry.zipName = `${folder}${stem} (${number}).mml`;
+// but for case share it, unless one is a copy of the other. An entry's
+// name depends only on the entries before it (firsts holds their MML
+// names), so the rows can be named as they come.
+function settleName(entry, firsts, entries) {
+  entry.copyOf = null;
+  entry.zipName = null;
+  const mmlName = entry.result.mmlName;
+  if (mmlName === undefined) return;
+  const folder = folderOf(entry.path);
+  const key = (folder + mmlName).toLowerCase();
+  const same = firsts.get(key);
+  if (same === undefined) {
+    firsts.set(key, [entry]);
+    entry.zipName = folder + mmlName;
+    return;
   }
+  const original = same.find((other) => sameBytes(other.song.bytes, entry.song.bytes));
+  if (original !== undefined) {
+    entry.copyOf = original.copyOf ?? original;
+    return;
+  }
+  same.push(entry);
+  const stem = mmlName.replace(/\.mml$/, "");
+  let number = same.length;
+  const taken = (name) => entries.some((other) => other.zipName?.toLowerCase() === name.toLowerCase());
+  while (taken(`${folder}${stem} (${number}).mml`)) number += 1;
+  entry.zipName = `${folder}${stem} (${number}).mml`;
 }
 
-// The table and what it offers. files: [{path, file}]; onComplete(entries)
-// is called once every row is filled, and again after each change;
-// onShow(entry) when a converted row is clicked.
+function settleNames(entries) {
+  const firsts = new Map();
+  for (const entry of entries) settleName(entry, firsts, entries);
+}
+
+// The table and what it offers. files: [{path, file}];
+// onComplete(entries, zipSoFar) is called once every row is filled, and
+// again after each change, zipSoFar the zip begun as the rows came (see
+// songs_zip.js) or null; onShow(entry) when a converted row is clicked.
 export function createBatch(table, progress, { onComplete, onShow }) {
   let generation = 0;
   let entries = [];
+  let zipSoFar = null;
 
   function complete() {
     settleNames(entries.filter((entry) => entry.result.kind !== "refused"));
@@ -235,7 +242,8 @@ export function createBatch(table, progress, { onComplete, onShow }) {
       if (entry.copyOf) entry.result = entry.copyOf.result;
     }
     for (const entry of entries) showEntry(entry);
-    onComplete(entries.filter((entry) => entry.result.kind === "converted" && !entry.copyOf));
+    onComplete(entries.filter((entry) => entry.result.kind === "converted" && !entry.copyOf), zipSoFar);
+    zipSoFar = null;
   }
 
   function layOut() {
@@ -280,6 +288,11 @@ export function createBatch(table, progress, { onComplete, onShow }) {
       table.hidden = false;
       const sorted = files.slice().sort((a, b) => compareCodePoints(a.path, b.path));
       const next = [];
+      // Named and put in the zip as they come; complete() names them all
+      // again, which gives the same names, and the zip is only finished.
+      const zip = beginSongsZip();
+      const firsts = new Map();
+      const named = [];
       // Every file is asked for at once: the browser reads them while the
       // songs already read are converted. A read that fails ends the run
       // when its turn comes, and not before.
@@ -294,10 +307,16 @@ export function createBatch(table, progress, { onComplete, onShow }) {
         const entry = { path, song, result: null, typed: null, refusedText: null, copyOf: null, zipName: null };
         entry.result = await runSong(song, null);
         if (mine !== generation) return;
+        if (entry.result.kind !== "refused") {
+          named.push(entry);
+          settleName(entry, firsts, named);
+          if (entry.result.kind === "converted" && !entry.copyOf) zip.add(entry);
+        }
         entry.row = newRow(entry, changed, (shown) => onShow(shown));
         next.push(entry);
       }
       entries = next;
+      zipSoFar = zip;
       layOut();
       complete();
       const songs = entries.filter((entry) => entry.result.kind !== "refused").length;
