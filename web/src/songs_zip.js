@@ -1,10 +1,12 @@
 // The zip of a folder's songs: every converted song's MML file under its
 // path, and a midi/ folder with the MIDI files of those that MIDI holds.
 // The MIDI file is made with the conversion, so that the zip only packs;
-// it stores the files as they are, which is what makes it quick.
+// it stores the files as they are, and a table's first zip is written as
+// its rows come in, which is what makes it quick.
 
 import { Zip, ZipPassThrough, zipSync } from "fflate";
 
+import { joinedBytes } from "./joined_bytes.js";
 import { midiFileOfMml } from "./midi_file.js";
 
 // The MIDI file of an MML file's bytes, its track named title as the
@@ -49,14 +51,7 @@ export function beginSongsZip() {
     finish() {
       finished = true;
       zip.end();
-      const length = chunks.reduce((sum, chunk) => sum + chunk.length, 0);
-      const bytes = new Uint8Array(length);
-      let at = 0;
-      for (const chunk of chunks) {
-        bytes.set(chunk, at);
-        at += chunk.length;
-      }
-      return bytes;
+      return joinedBytes(chunks);
     },
   };
 }
