@@ -69,6 +69,12 @@ async function runAlone(song, runConsole) {
   return { status, files, errors };
 }
 
+// Makes the shared instance now, so that its code is compiled while the
+// songs are still being read.
+export function prepareConverter() {
+  sharedModule().catch(() => {}); // a failure shows at the first run
+}
+
 // Runs `ray2mml NAME` on song {name, bytes}, with runConsole as its console
 // (show, setKeysRaw, nextByte). Resolves to {status, files, errors} as the
 // single-song run gives them. Runs wait for each other: the module runs one

@@ -12,7 +12,7 @@
 // every beat to the end of the last bar, so that the program takes a
 // quarter as the beat however the song's notes fall.
 
-import { kTicksPerQuarter } from "./mml_song.js";
+import { kTicksPerQuarter, readMmlHeader, walkMmlEvents } from "./mml_song.js";
 
 // T4 is the slowest tempo whose quarter, 15,000,000 microseconds, fits the
 // three bytes of a tempo event; T255 is the fastest a one-byte tempo holds.
@@ -41,43 +41,99 @@ function heldToMidi(value) {
   return Math.min(Math.max(value, 0), 127);
 }
 
+// The file's bytes as they are written: a buffer that doubles when full,
+// so that a song of any length is written in time linear in its events.
+function byteWriter(capacity) {
+  return { bytes: new Uint8Array(Math.max(capacity, 64)), length: 0 };
+}
+
+function room(writer, more) {
+  if (writer.length + more <= writer.bytes.length) return;
+  let capacity = writer.bytes.length * 2;
+  while (capacity < writer.length + more) capacity *= 2;
+  const larger = new Uint8Array(capacity);
+  larger.set(writer.bytes.subarray(0, writer.length));
+  writer.bytes = larger;
+}
+
+// One to three bytes: those not given are left out.
+function put(writer, first, second, third) {
+  room(writer, 3);
+  const { bytes } = writer;
+  bytes[writer.length++] = first;
+  if (second !== undefined) bytes[writer.length++] = second;
+  if (third !== undefined) bytes[writer.length++] = third;
+}
+
+function putAll(writer, bytes) {
+  room(writer, bytes.length);
+  writer.bytes.set(bytes, writer.length);
+  writer.length += bytes.length;
+}
+
 // A number in MIDI's variable length: seven bits a byte, highest first,
 // every byte but the last with its top bit set.
-function variableLength(value) {
-  const bytes = [value & 0x7f];
-  for (let rest = value >>> 7; rest > 0; rest >>>= 7) bytes.unshift((rest & 0x7f) | 0x80);
-  return bytes;
-}
-
-function bigEndian(value, size) {
-  const bytes = [];
-  for (let i = size - 1; i >= 0; i--) bytes.push((value >>> (8 * i)) & 0xff);
-  return bytes;
-}
-
-function chunk(type, body) {
-  return [...Array.from(type, (c) => c.charCodeAt(0)), ...bigEndian(body.length, 4), ...body];
-}
-
-function metaEvent(type, data) {
-  return [kMeta, type, ...variableLength(data.length), ...data];
-}
-
-// A track chunk of [tick, bytes] pairs, in the order they sound, ended at
-// the tick given.
-function trackChunk(timed, end) {
-  const track = [];
-  let now = 0;
-  for (const [tick, bytes] of [...timed, [end, metaEvent(kEndOfTrack, [])]]) {
-    track.push(...variableLength(tick - now), ...bytes);
-    now = tick;
+function putVariableLength(writer, value) {
+  const low = value & 0x7f;
+  let rest = value >>> 7;
+  if (rest === 0) {
+    put(writer, low);
+    return;
   }
-  return chunk("MTrk", track);
+  const high = [];
+  for (; rest > 0; rest >>>= 7) high.push((rest & 0x7f) | 0x80);
+  room(writer, high.length + 1);
+  for (let i = high.length - 1; i >= 0; i--) writer.bytes[writer.length++] = high[i];
+  writer.bytes[writer.length++] = low;
 }
 
-function headerChunk(format, tracks) {
-  return chunk("MThd", [...bigEndian(format, 2), ...bigEndian(tracks, 2),
-    ...bigEndian(kTicksPerQuarter, 2)]);
+function putBigEndian(writer, value, size) {
+  room(writer, size);
+  for (let i = size - 1; i >= 0; i--) writer.bytes[writer.length++] = (value >>> (8 * i)) & 0xff;
+}
+
+// A chunk's type and a length to be filled in by endChunk once its body
+// is written; gives where the body begins.
+function beginChunk(writer, type) {
+  for (const c of type) put(writer, c.charCodeAt(0));
+  putBigEndian(writer, 0, 4);
+  return writer.length;
+}
+
+function endChunk(writer, body) {
+  const length = writer.length - body;
+  for (let i = 0; i < 4; i++) writer.bytes[body - 4 + i] = (length >>> (8 * (3 - i))) & 0xff;
+}
+
+function headerChunk(writer, format, tracks) {
+  const body = beginChunk(writer, "MThd");
+  putBigEndian(writer, format, 2);
+  putBigEndian(writer, tracks, 2);
+  putBigEndian(writer, kTicksPerQuarter, 2);
+  endChunk(writer, body);
+}
+
+// A track chunk written event by event, in the order they sound: each
+// event's time is its tick, written as the ticks since the one before.
+function beginTrack(writer) {
+  return { writer, body: beginChunk(writer, "MTrk"), now: 0 };
+}
+
+function at(track, tick) {
+  putVariableLength(track.writer, tick - track.now);
+  track.now = tick;
+}
+
+function metaEvent(track, tick, type, data) {
+  at(track, tick);
+  put(track.writer, kMeta, type);
+  putVariableLength(track.writer, data.length);
+  putAll(track.writer, data);
+}
+
+function endTrack(track, end) {
+  metaEvent(track, end, kEndOfTrack, []);
+  endChunk(track.writer, track.body);
 }
 
 // Why a song gets no MIDI file, in English and in Japanese; null when it
@@ -96,57 +152,102 @@ export function midiRefusal(song) {
   return null;
 }
 
-// The song's own track: its name, metre and tempo, then its events. Gives
-// the track and the tick where the song ends, after its last rest too.
-function songTrack(song, title) {
-  const timed = [];
-  timed.push([0, metaEvent(kTrackName, Array.from(new TextEncoder().encode(title)))]);
-  timed.push([0, metaEvent(kTimeSignature, kFourFour)]);
-  timed.push([0, metaEvent(kSetTempo, bigEndian(Math.round(60000000 / song.tempo), 3))]);
-  if (song.tone !== null) timed.push([0, [kProgramChange, heldToMidi(song.tone)]]);
-  if (song.volume !== null) {
-    timed.push([0, [kControlChange, kChannelVolume, heldToMidi(song.volume)]]);
-  }
+// The song's own track: its name, metre and tempo, then its events, which
+// walk(visit) hands over as walkMmlEvents() does. Gives the tick where the
+// song ends, after its last rest too, or null when walk() gave an error.
+function songTrack(writer, header, title, walk) {
+  const track = beginTrack(writer);
+  metaEvent(track, 0, kTrackName, new TextEncoder().encode(title));
+  metaEvent(track, 0, kTimeSignature, kFourFour);
+  const tempo = Math.round(60000000 / header.tempo);
+  metaEvent(track, 0, kSetTempo, [(tempo >>> 16) & 0xff, (tempo >>> 8) & 0xff, tempo & 0xff]);
+  const event = (tick, status, first, second) => {
+    at(track, tick);
+    put(writer, status, first, second);
+  };
+  if (header.tone !== null) event(0, kProgramChange, heldToMidi(header.tone));
+  if (header.volume !== null) event(0, kControlChange, kChannelVolume, heldToMidi(header.volume));
   let end = 0;
-  for (const event of song.events) {
-    if (event.type === "tone") {
-      timed.push([event.start, [kProgramChange, heldToMidi(event.value)]]);
-    } else if (event.type === "volume") {
-      timed.push([event.start, [kControlChange, kChannelVolume, heldToMidi(event.value)]]);
-    } else if (event.type === "note") {
-      timed.push([event.start, [kNoteOn, event.note, kVelocity]]);
-      timed.push([event.start + event.ticks, [kNoteOff, event.note, 0]]);
+  const failed = walk((type, start, ticks, value) => {
+    if (type === "tone") {
+      event(start, kProgramChange, heldToMidi(value));
+    } else if (type === "volume") {
+      event(start, kControlChange, kChannelVolume, heldToMidi(value));
+    } else if (type === "note") {
+      event(start, kNoteOn, value, kVelocity);
+      event(start + ticks, kNoteOff, value, 0);
     }
-    if (event.ticks !== undefined) end = event.start + event.ticks;
-  }
-  return { track: trackChunk(timed, end), end };
+    if (ticks !== undefined) end = start + ticks;
+  });
+  if (failed) return null;
+  endTrack(track, end);
+  return end;
+}
+
+// The events of a song that readMmlSong read, as walkMmlEvents hands them.
+function eventsOf(song) {
+  return (visit) => {
+    for (const { type, start, ticks, note, value } of song.events) {
+      visit(type, start, ticks, type === "note" ? note : value);
+    }
+    return null;
+  };
 }
 
 // A quarter note on every beat from the start to the end of the bar in
 // which the song ends.
-function beatTrack(end, name) {
+function beatTrack(writer, end, name) {
   const bar = kBeatsPerBar * kTicksPerQuarter;
   const last = Math.max(1, Math.ceil(end / bar)) * bar;
-  const timed = [[0, metaEvent(kTrackName, Array.from(name, (c) => c.charCodeAt(0)))]];
+  const track = beginTrack(writer);
+  metaEvent(track, 0, kTrackName, Array.from(name, (c) => c.charCodeAt(0)));
   for (let tick = 0; tick < last; tick += kTicksPerQuarter) {
-    timed.push([tick, [kNoteOn | kBeatChannel, kBeatNote, kVelocity]]);
-    timed.push([tick + kTicksPerQuarter, [kNoteOff | kBeatChannel, kBeatNote, 0]]);
+    at(track, tick);
+    put(writer, kNoteOn | kBeatChannel, kBeatNote, kVelocity);
+    at(track, tick + kTicksPerQuarter);
+    put(writer, kNoteOff | kBeatChannel, kBeatNote, 0);
   }
-  return trackChunk(timed, last);
+  endTrack(track, last);
+}
+
+// Room for most songs' files at once: a note's two events take at most
+// ten bytes.
+function writerFor(events) {
+  return byteWriter(256 + events * 10);
 }
 
 // The file's bytes, its track named title, or null when midiRefusal() has
 // a reason.
 export function midiFileOf(song, title) {
   if (midiRefusal(song) !== null) return null;
-  const { track } = songTrack(song, title);
-  return new Uint8Array([...headerChunk(0, 1), ...track]);
+  const writer = writerFor(song.events.length);
+  headerChunk(writer, 0, 1);
+  songTrack(writer, song, title, eventsOf(song));
+  return writer.bytes.slice(0, writer.length);
+}
+
+// The same file made straight from an MML file's text, with no events
+// kept on the way, as the table of many songs wants it: null also when
+// readMmlSong() would give an error.
+export function midiFileOfMml(text, title) {
+  const read = readMmlHeader(text);
+  if (read.error || midiRefusal(read.header) !== null) return null;
+  // A word of a song takes three bytes of its text or more.
+  const writer = writerFor(read.body.length / 3);
+  headerChunk(writer, 0, 1);
+  if (songTrack(writer, read.header, title, (visit) => walkMmlEvents(read.body, visit)) === null) {
+    return null;
+  }
+  return writer.bytes.slice(0, writer.length);
 }
 
 // The file with the beat track beside the song's, as format 1; the beat
 // track is named beatName, by which the notation program's score tells it.
 export function midiFileWithBeats(song, title, beatName) {
   if (midiRefusal(song) !== null) return null;
-  const { track, end } = songTrack(song, title);
-  return new Uint8Array([...headerChunk(1, 2), ...track, ...beatTrack(end, beatName)]);
+  const writer = writerFor(song.events.length);
+  headerChunk(writer, 1, 2);
+  const end = songTrack(writer, song, title, eventsOf(song));
+  beatTrack(writer, end, beatName);
+  return writer.bytes.slice(0, writer.length);
 }

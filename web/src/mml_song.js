@@ -17,33 +17,132 @@ export const kTicksPerQuarter = 480;
 const kFirstOctave = 4;
 const kHighestCode = 127;
 const kSemitones = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 };
-const kLengths = ["1", "2", "4", "8", "16", "32"];
-
 const kTempo = /^T(\d+)$/;
 const kVolume = /^V(-?\d+)$/;
 const kTone = /^@(-?\d+)$/;
-const kNote = /^([<>]*)([A-G])(\+?)(\d*)(\.?)$/;
-const kRest = /^R(\d*)(\.?)$/;
+// The header's words by their first character, and what each sets.
+const kHeaderWords = { T: kTempo, V: kVolume, "@": kTone };
+const kHeaderFields = { T: "tempo", V: "volume", "@": "tone" };
+// Ticks of a 1/n note by n, for the n that ray2mml writes: a whole note
+// has four quarters. Every one is even, so a dot's half is exact.
+const kNoteTicks = [];
+for (const number of [1, 2, 4, 8, 16, 32]) kNoteTicks[number] = (kTicksPerQuarter * 4) / number;
 
-// Ticks of a written length: n is a 1/n note, no number a quarter, and a
-// dot adds half. Null for a length ray2mml never writes.
-function lengthTicks(number, dot) {
-  const written = number === "" ? "4" : number;
-  if (!kLengths.includes(written)) return null;
-  const ticks = (kTicksPerQuarter * 4) / Number(written);
-  return dot ? ticks * 1.5 : ticks;
+const kToneMark = 0x40; // @
+const kVolumeMark = 0x56; // V
+const kRestMark = 0x52; // R
+
+function isDigit(code) {
+  return code >= 0x30 && code <= 0x39;
 }
 
-// The words of the two lines, without their "P:" and ";".
-function linesOf(text) {
-  const lines = text.split("\r\n");
-  if (lines.length !== 2) return null;
-  const words = [];
-  for (const line of lines) {
-    if (!line.startsWith("P:") || !line.endsWith(";")) return null;
-    words.push(line.slice(2, -1).split(" ").filter((word) => word !== ""));
+// The length that ends a note or a rest, text[at] to text[end - 1]: the
+// number n of a 1/n note (none for a quarter) and a dot, which adds half,
+// or none. Gives its ticks, null for a length ray2mml never writes, and
+// undefined when the word does not end as a length does. Notes and rests
+// are most of a song, so they are read a character at a time.
+function lengthAt(text, at, end) {
+  let digits = at;
+  while (digits < end && isDigit(text.charCodeAt(digits))) digits += 1;
+  const dot = digits < end && text[digits] === ".";
+  if (digits + (dot ? 1 : 0) !== end) return undefined;
+  let number = 4;
+  if (digits > at) {
+    // A number ray2mml writes has at most two digits and no leading 0.
+    if (digits - at > 2 || text[at] === "0") return null;
+    number = text.charCodeAt(at) - 0x30;
+    if (digits - at === 2) number = number * 10 + text.charCodeAt(at + 1) - 0x30;
   }
-  return words;
+  const ticks = kNoteTicks[number];
+  if (ticks === undefined) return null;
+  return dot ? ticks + ticks / 2 : ticks;
+}
+
+// A note's word, text[at] to text[end - 1]: octave marks ("<" down, ">"
+// up), a name from A to G, a sharp "+" or none, and a length. Gives the
+// octaves it moves, its semitone and its ticks (as lengthAt() gives them)
+// in `note`, or false when the word is not a note's.
+function noteAt(text, at, end, note) {
+  let marks = 0;
+  for (; at < end; at += 1) {
+    if (text[at] === ">") marks += 1;
+    else if (text[at] === "<") marks -= 1;
+    else break;
+  }
+  const name = text[at];
+  if (at === end || !Object.hasOwn(kSemitones, name)) return false;
+  at += 1;
+  const sharp = at < end && text[at] === "+";
+  if (sharp) at += 1;
+  const ticks = lengthAt(text, at, end);
+  if (ticks === undefined) return false;
+  note.marks = marks;
+  note.semitone = kSemitones[name] + (sharp ? 1 : 0);
+  note.ticks = ticks;
+  return true;
+}
+
+// Reads the file's two lines: {header: {tempo, volume, tone}, body}, body
+// the song's line without its "P:" and ";", or {error}.
+export function readMmlHeader(text) {
+  const lines = text.split("\r\n");
+  if (lines.length !== 2 || !lines.every((line) => line.startsWith("P:") && line.endsWith(";"))) {
+    return { error: 'not two lines from "P:" to ";", as ray2mml writes' };
+  }
+  const header = { tempo: null, volume: null, tone: null };
+  for (const word of lines[0].slice(2, -1).split(" ")) {
+    if (word === "") continue;
+    const match = kHeaderWords[word[0]]?.exec(word);
+    if (!match) return { error: `not a word of ray2mml's header: ${word}` };
+    header[kHeaderFields[word[0]]] = Number(match[1]);
+  }
+  if (header.tempo === null) return { error: "the header has no tempo T" };
+  return { header, body: lines[1].slice(2, -1) };
+}
+
+// Hands the song's events to visit(type, start, ticks, value) in order,
+// start and ticks in ticks, value a note's code or a tone's or volume's
+// number (ticks undefined for those two; value undefined for a rest).
+// Gives null, or {error} at the first word that ray2mml never writes,
+// after the events before it.
+export function walkMmlEvents(body, visit) {
+  let octave = kFirstOctave;
+  let start = 0;
+  const note = { marks: 0, semitone: 0, ticks: 0 };
+  for (let at = 0; at < body.length; ) {
+    let end = body.indexOf(" ", at);
+    if (end < 0) end = body.length;
+    const first = body.charCodeAt(at);
+    let match;
+    let refusal = null;
+    if (end === at) {
+      // Another blank.
+    } else if (first === kToneMark && (match = kTone.exec(body.slice(at, end)))) {
+      visit("tone", start, undefined, Number(match[1]));
+    } else if (first === kVolumeMark && (match = kVolume.exec(body.slice(at, end)))) {
+      visit("volume", start, undefined, Number(match[1]));
+    } else if (first === kRestMark && (note.ticks = lengthAt(body, at + 1, end)) !== undefined) {
+      if (note.ticks === null) {
+        refusal = "not a length that ray2mml writes";
+      } else {
+        visit("rest", start, note.ticks, undefined);
+        start += note.ticks;
+      }
+    } else if (noteAt(body, at, end, note)) {
+      octave += note.marks;
+      const code = (octave - 1) * 12 + note.semitone;
+      if (note.ticks === null) refusal = "not a length that ray2mml writes";
+      else if (code < 0) refusal = "a note below code 0, which ray2mml never writes";
+      else if (code > kHighestCode) refusal = `a note above code ${kHighestCode}, which ray2mml never writes`;
+      else visit("note", start, note.ticks, code);
+      start += note.ticks ?? 0;
+    } else {
+      refusal = "not a word that ray2mml writes";
+    }
+    if (refusal !== null) return { error: `${refusal}: ${body.slice(at, end)}` };
+    at = end + 1;
+  }
+  return null;
 }
 
 // Reads the file's text. Gives {tempo, volume, tone, events} or {error}:
@@ -54,49 +153,15 @@ function linesOf(text) {
 //   {type: "tone", start, value}   an @n of the song
 //   {type: "volume", start, value} a Vn of the song
 export function readMmlSong(text) {
-  const lines = linesOf(text);
-  if (lines === null) return { error: 'not two lines from "P:" to ";", as ray2mml writes' };
-  const [headerWords, songWords] = lines;
-  const song = { tempo: null, volume: null, tone: null, events: [] };
-  for (const word of headerWords) {
-    let match;
-    if ((match = kTempo.exec(word))) song.tempo = Number(match[1]);
-    else if ((match = kVolume.exec(word))) song.volume = Number(match[1]);
-    else if ((match = kTone.exec(word))) song.tone = Number(match[1]);
-    else return { error: `not a word of ray2mml's header: ${word}` };
-  }
-  if (song.tempo === null) return { error: "the header has no tempo T" };
-
-  let octave = kFirstOctave;
-  let start = 0;
-  for (const word of songWords) {
-    let match;
-    if ((match = kTone.exec(word))) {
-      song.events.push({ type: "tone", start, value: Number(match[1]) });
-    } else if ((match = kVolume.exec(word))) {
-      song.events.push({ type: "volume", start, value: Number(match[1]) });
-    } else if ((match = kRest.exec(word))) {
-      const ticks = lengthTicks(match[1], match[2] === ".");
-      if (ticks === null) return { error: `not a length that ray2mml writes: ${word}` };
-      song.events.push({ type: "rest", start, ticks });
-      start += ticks;
-    } else if ((match = kNote.exec(word))) {
-      const [, marks, name, sharp, number, dot] = match;
-      const ticks = lengthTicks(number, dot === ".");
-      if (ticks === null) return { error: `not a length that ray2mml writes: ${word}` };
-      for (const mark of marks) octave += mark === ">" ? 1 : -1;
-      const code = (octave - 1) * 12 + kSemitones[name] + (sharp ? 1 : 0);
-      if (code < 0) return { error: `a note below code 0, which ray2mml never writes: ${word}` };
-      if (code > kHighestCode) {
-        return { error: `a note above code ${kHighestCode}, which ray2mml never writes: ${word}` };
-      }
-      song.events.push({ type: "note", start, ticks, note: code });
-      start += ticks;
-    } else {
-      return { error: `not a word that ray2mml writes: ${word}` };
-    }
-  }
-  return song;
+  const read = readMmlHeader(text);
+  if (read.error) return read;
+  const song = { ...read.header, events: [] };
+  const failed = walkMmlEvents(read.body, (type, start, ticks, value) => {
+    if (type === "note") song.events.push({ type, start, ticks, note: value });
+    else if (type === "rest") song.events.push({ type, start, ticks });
+    else song.events.push({ type, start, value });
+  });
+  return failed ?? song;
 }
 
 // The notes and rests as Play sounds them: {note, start, duration,

@@ -223,9 +223,9 @@ async function convert(file) {
 }
 
 // ------------------------------------------------------------- Many songs
-function offerZip(entries, zipName) {
+function offerZip(entries, zipName, zipSoFar) {
   const began = performance.now();
-  const zip = zipOfSongs(entries);
+  const zip = zipOfSongs(entries, zipSoFar);
   window.ray2mml.zipMilliseconds = performance.now() - began;
   if (downloadAll.href) URL.revokeObjectURL(downloadAll.href);
   downloadAll.href = URL.createObjectURL(new Blob([zip], { type: "application/zip" }));
@@ -250,8 +250,8 @@ function convertMany({ files, folder }) {
   downloadAll.hidden = true;
   downloadAll.removeAttribute("href");
   batch ??= createBatch(batchTable, batchProgress, {
-    onComplete: (entries) => {
-      offerZip(entries, batch.zipName);
+    onComplete: (entries, zipSoFar) => {
+      offerZip(entries, batch.zipName, zipSoFar);
       window.ray2mml.batchComplete = true;
     },
     onShow: showFromTable,

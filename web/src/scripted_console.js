@@ -5,6 +5,8 @@
 // of that length. A line asked for once more means that the text gave no
 // length: the input ends there, and so does the run.
 
+import { joinedBytes } from "./joined_bytes.js";
+
 const kReturn = 0x0d;
 const kSpace = 0x20;
 const kLineFeed = 0x0a;
@@ -40,14 +42,7 @@ export function createScriptedConsole(typed) {
     },
     // Everything the converter wrote, as text.
     output() {
-      const length = shown.reduce((sum, bytes) => sum + bytes.length, 0);
-      const all = new Uint8Array(length);
-      let at = 0;
-      for (const bytes of shown) {
-        all.set(bytes, at);
-        at += bytes.length;
-      }
-      return new TextDecoder().decode(all);
+      return new TextDecoder().decode(joinedBytes(shown));
     },
   };
 }

@@ -4,9 +4,10 @@
 // converter reported. Files that are not songs get rows of their own
 // below, with the converter's reason.
 
-import { convertOne } from "./converter_module.js";
+import { convertOne, prepareConverter } from "./converter_module.js";
 import { refusalIn, reportsIn } from "./report_text.js";
 import { createScriptedConsole } from "./scripted_console.js";
+import { beginSongsZip } from "./songs_zip.js";
 import { midiOfMml } from "./songs_zip.js";
 
 // The ten classes, from the whole note down to "shorter", as the table
@@ -71,32 +72,52 @@ function element(tag, className, text) {
   return made;
 }
 
-// entry: {path, song: {name, bytes}, row, result, accepted (the typed text
-// of the last accepted length, null for the estimate), copyOf, zipName}
-function newRow(entry, onChange, onShow) {
-  const row = element("tr");
-  row.dataset.song = entry.path;
+// The cells of a row, made once and copied for every row. The cells
+// that take the most laying out hold their content in a box that is laid
+// out only once it comes into view (see page.css), so that a long table
+// costs little more than the rows that are seen.
+let rowPattern = null;
+
+function patternRow() {
+  if (rowPattern !== null) return rowPattern;
+  rowPattern = element("tr");
   const quarter = element("input", "quarter");
   quarter.type = "text";
   quarter.inputMode = "numeric";
   quarter.autocomplete = "off";
-  quarter.setAttribute("aria-label", `quarter length of ${entry.path} ４分音符の長さ`);
-  quarter.addEventListener("change", () => onChange(entry, quarter.value));
-  const classes = element("td", "classes");
+  const quarterBox = element("div", "seen-box");
+  quarterBox.append(quarter);
+  const classes = element("div", "classes seen-box");
   for (let i = 0; i < kClassLabels.length; i++) {
     const one = element("span", "class");
     one.title = kClassTitles[i];
     classes.append(one);
   }
-  row.append(
-    element("td", "name", entry.path),
+  const cell = (className, ...content) => {
+    const made = element("td", className);
+    made.append(...content);
+    return made;
+  };
+  rowPattern.append(
+    element("td", "name"),
     element("td", "events"),
-    element("td", "quarter-cell"),
+    cell("quarter-cell", quarterBox),
     element("td", "tempo"),
-    classes,
-    element("td", "status"),
+    cell("lengths", classes),
+    cell("status-cell", element("div", "status seen-box")),
   );
-  row.querySelector(".quarter-cell").append(quarter);
+  return rowPattern;
+}
+
+// entry: {path, song: {name, bytes}, row, result, accepted (the typed text
+// of the last accepted length, null for the estimate), copyOf, zipName}
+function newRow(entry, onChange, onShow) {
+  const row = patternRow().cloneNode(true);
+  row.dataset.song = entry.path;
+  row.querySelector(".name").textContent = entry.path;
+  const quarter = row.querySelector(".quarter");
+  quarter.setAttribute("aria-label", `quarter length of ${entry.path} ４分音符の長さ`);
+  quarter.addEventListener("change", () => onChange(entry, quarter.value));
   // A row shows its song when clicked, or from the keyboard with Enter.
   row.tabIndex = 0;
   const show = (event) => {
@@ -172,42 +193,48 @@ function showEntry(entry) {
 }
 
 // Names in the zip: two songs of one folder whose MML names are the same
-// but for case share it, unless one is a copy of the other.
-function settleNames(entries) {
-  const firsts = new Map();
-  for (const entry of entries) {
-    entry.copyOf = null;
-    entry.zipName = null;
-    const mmlName = entry.result.mmlName;
-    if (mmlName === undefined) continue;
-    const folder = folderOf(entry.path);
-    const key = (folder + mmlName).toLowerCase();
-    const same = firsts.get(key);
-    if (same === undefined) {
-      firsts.set(key, [entry]);
-      entry.zipName = folder + mmlName;
-      continue;
-    }
-    const original = same.find((other) => sameBytes(other.song.bytes, entry.song.bytes));
-    if (original !== undefined) {
-      entry.copyOf = original.copyOf ?? original;
-      continue;
-    }
-    same.push(entry);
-    const stem = mmlName.replace(/\.mml$/, "");
-    let number = same.length;
-    const taken = (name) => entries.some((other) => other.zipName?.toLowerCase() === name.toLowerCase());
-    while (taken(`${folder}${stem} (${number}).mml`)) number += 1;
-    entry.zipName = `${folder}${stem} (${number}).mml`;
+// but for case share it, unless one is a copy of the other. An entry's
+// name depends only on the entries before it (firsts holds their MML
+// names), so the rows can be named as they come.
+function settleName(entry, firsts, entries) {
+  entry.copyOf = null;
+  entry.zipName = null;
+  const mmlName = entry.result.mmlName;
+  if (mmlName === undefined) return;
+  const folder = folderOf(entry.path);
+  const key = (folder + mmlName).toLowerCase();
+  const same = firsts.get(key);
+  if (same === undefined) {
+    firsts.set(key, [entry]);
+    entry.zipName = folder + mmlName;
+    return;
   }
+  const original = same.find((other) => sameBytes(other.song.bytes, entry.song.bytes));
+  if (original !== undefined) {
+    entry.copyOf = original.copyOf ?? original;
+    return;
+  }
+  same.push(entry);
+  const stem = mmlName.replace(/\.mml$/, "");
+  let number = same.length;
+  const taken = (name) => entries.some((other) => other.zipName?.toLowerCase() === name.toLowerCase());
+  while (taken(`${folder}${stem} (${number}).mml`)) number += 1;
+  entry.zipName = `${folder}${stem} (${number}).mml`;
 }
 
-// The table and what it offers. files: [{path, file}]; onComplete(entries)
-// is called once every row is filled, and again after each change;
-// onShow(entry) when a converted row is clicked.
+function settleNames(entries) {
+  const firsts = new Map();
+  for (const entry of entries) settleName(entry, firsts, entries);
+}
+
+// The table and what it offers. files: [{path, file}];
+// onComplete(entries, zipSoFar) is called once every row is filled, and
+// again after each change, zipSoFar the zip begun as the rows came (see
+// songs_zip.js) or null; onShow(entry) when a converted row is clicked.
 export function createBatch(table, progress, { onComplete, onShow }) {
   let generation = 0;
   let entries = [];
+  let zipSoFar = null;
 
   function complete() {
     settleNames(entries.filter((entry) => entry.result.kind !== "refused"));
@@ -215,7 +242,8 @@ export function createBatch(table, progress, { onComplete, onShow }) {
       if (entry.copyOf) entry.result = entry.copyOf.result;
     }
     for (const entry of entries) showEntry(entry);
-    onComplete(entries.filter((entry) => entry.result.kind === "converted" && !entry.copyOf));
+    onComplete(entries.filter((entry) => entry.result.kind === "converted" && !entry.copyOf), zipSoFar);
+    zipSoFar = null;
   }
 
   function layOut() {
@@ -260,19 +288,35 @@ export function createBatch(table, progress, { onComplete, onShow }) {
       table.hidden = false;
       const sorted = files.slice().sort((a, b) => compareCodePoints(a.path, b.path));
       const next = [];
-      // Read at once: each read waits on the browser, not on the others.
-      const contents = await Promise.all(sorted.map(({ file }) => file.arrayBuffer()));
-      if (mine !== generation) return;
+      // Named and put in the zip as they come; complete() names them all
+      // again, which gives the same names, and the zip is only finished.
+      const zip = beginSongsZip();
+      const firsts = new Map();
+      const named = [];
+      // Every file is asked for at once: the browser reads them while the
+      // songs already read are converted. A read that fails ends the run
+      // when its turn comes, and not before.
+      prepareConverter();
+      const reads = sorted.map(({ file }) => file.arrayBuffer());
+      for (const read of reads) read.catch(() => {});
       for (const [index, { path, file }] of sorted.entries()) {
+        const bytes = new Uint8Array(await reads[index]);
+        if (mine !== generation) return;
         progress.textContent = `Converting 変換中 ${index + 1} / ${sorted.length}`;
-        const song = { name: file.name, bytes: new Uint8Array(contents[index]) };
+        const song = { name: file.name, bytes };
         const entry = { path, song, result: null, typed: null, refusedText: null, copyOf: null, zipName: null };
         entry.result = await runSong(song, null);
         if (mine !== generation) return;
+        if (entry.result.kind !== "refused") {
+          named.push(entry);
+          settleName(entry, firsts, named);
+          if (entry.result.kind === "converted" && !entry.copyOf) zip.add(entry);
+        }
         entry.row = newRow(entry, changed, (shown) => onShow(shown));
         next.push(entry);
       }
       entries = next;
+      zipSoFar = zip;
       layOut();
       complete();
       const songs = entries.filter((entry) => entry.result.kind !== "refused").length;
