@@ -1,18 +1,16 @@
 # The converter's own texts in Shift_JIS, made on the build host.
 #
-# Every text the sources say (the text that a say() call begins with, read
-# past comments and other literals) is converted from UTF-8 to Shift_JIS
-# (code page 932) by the iconv program of the host's C library, into
-# own_texts.h in the build folder. The program holds both forms and
-# converts nothing when it runs, so every build (the native one, the
-# Windows cross build, a web build) gives a pipe the same bytes, and none
-# of them needs iconv on its target.
+# The catalogue of every text the tool says (src/platform/text/catalogue.txt)
+# is converted from UTF-8 to Shift_JIS (code page 932) by the iconv program
+# of the host's C library, in one step, into own_texts.h in the build
+# folder. The program holds both forms and converts nothing when it runs, so
+# every build (the native one, the Windows cross build, a web build) gives a
+# pipe the same bytes, and none of them needs iconv on its target.
 #
 # Gives the interface library ray2mml_own_texts: linking it puts the header
 # on the include path and makes it before anything that includes it. Gives
-# too RAY2MML_OWN_TEXTS_LIST, own_texts.txt beside the header: every own
-# text, one a line in UTF-8, for a step that needs the characters the tool
-# can say; such a step depends on the file and on ray2mml_own_texts_table.
+# too RAY2MML_OWN_TEXTS_CATALOGUE, the catalogue's path, for a step that
+# needs every character the tool can say.
 
 find_program(RAY2MML_ICONV iconv
   DOC "The build host's iconv program, which converts the own texts to Shift_JIS")
@@ -44,26 +42,17 @@ if(NOT own_texts_probe_status EQUAL 0 OR NOT own_texts_probe_output STREQUAL "82
     "host's C library needs its CP932 converter (gconv modules) for that.")
 endif()
 
-file(GLOB_RECURSE own_texts_sources CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/src/*.cc ${PROJECT_SOURCE_DIR}/src/*.h)
+set(RAY2MML_OWN_TEXTS_CATALOGUE ${PROJECT_SOURCE_DIR}/src/platform/text/catalogue.txt)
 set(own_texts_folder ${CMAKE_BINARY_DIR}/generated)
 set(own_texts_header ${own_texts_folder}/own_texts.h)
-set(RAY2MML_OWN_TEXTS_LIST ${own_texts_folder}/own_texts.txt)
-set(own_texts_stamp ${own_texts_folder}/own_texts.stamp)
 set(own_texts_script ${CMAKE_CURRENT_LIST_DIR}/own_texts_table.cmake)
-# The header and the list are rewritten only when a text changed, so that
-# editing a source does not recompile everything that says something; the
-# stamp tells the build when the sources were last looked at.
-add_custom_command(OUTPUT ${own_texts_stamp}
-  BYPRODUCTS ${own_texts_header} ${RAY2MML_OWN_TEXTS_LIST}
-  COMMAND ${CMAKE_COMMAND} -DICONV=${RAY2MML_ICONV} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src
+add_custom_command(OUTPUT ${own_texts_header}
+  COMMAND ${CMAKE_COMMAND} -DICONV=${RAY2MML_ICONV} -DCATALOGUE=${RAY2MML_OWN_TEXTS_CATALOGUE}
     -DHEADER=${own_texts_header} -P ${own_texts_script}
-  COMMAND ${CMAKE_COMMAND} -E touch ${own_texts_stamp}
-  DEPENDS ${own_texts_sources} ${own_texts_script}
-    ${CMAKE_CURRENT_LIST_DIR}/own_texts_scan.cmake
-  COMMENT "Converting the own texts to Shift_JIS"
+  DEPENDS ${RAY2MML_OWN_TEXTS_CATALOGUE} ${own_texts_script}
+  COMMENT "Converting the catalogue of the own texts to Shift_JIS"
   VERBATIM)
-add_custom_target(ray2mml_own_texts_table DEPENDS ${own_texts_stamp})
+add_custom_target(ray2mml_own_texts_table DEPENDS ${own_texts_header})
 
 add_library(ray2mml_own_texts INTERFACE)
 target_include_directories(ray2mml_own_texts INTERFACE ${own_texts_folder})

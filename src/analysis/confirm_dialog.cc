@@ -19,26 +19,26 @@ constexpr int kEntryBufferSize = 40;  // 39 characters and the zero
 // going on would write a file the user never agreed to.
 [[noreturn]] void stopAtEndOfInput() {
   consoleEndKeys();
-  say("\n入力が終わったみたいなので処理を中断しますね\n");
+  say(kInputEnded);
   platformExit(2);
 }
 
 void sayReport(int16_t q, int16_t tempo) {
-  say("４分音符の長さを%4dとしますと\n", q);
-  say("テンポはt=%4dとなります\n", tempo);
+  say(kQuarterLength, q);
+  say(kTempo, tempo);
   // Labels padded with ideographic spaces so that the counts line up.
-  say("　　　全　音符は%4d個です\n", classCounts[Whole]);
-  say("符点　２分音符は%4d個です\n", classCounts[DottedHalf]);
-  say("　　　２分音符は%4d個です\n", classCounts[Half]);
-  say("符点　４分音符は%4d個です\n", classCounts[DottedQuarter]);
-  say("　　　４分音符は%4d個です\n", classCounts[Quarter]);
-  say("符点　８分音符は%4d個です\n", classCounts[DottedEighth]);
-  say("　　　８分音符は%4d個です\n", classCounts[Eighth]);
-  say("符点１６分音符は%4d個です\n", classCounts[DottedSixteenth]);
-  say("　　１６分音符は%4d個です\n", classCounts[Sixteenth]);
-  say("それ以下の音符は%4d個です\n", classCounts[Shorter]);
-  say("\nってことでよろしいですか？\n");
-  say("スペースとリターンできめてね？\n");
+  say(kWholeNotes, classCounts[Whole]);
+  say(kDottedHalfNotes, classCounts[DottedHalf]);
+  say(kHalfNotes, classCounts[Half]);
+  say(kDottedQuarterNotes, classCounts[DottedQuarter]);
+  say(kQuarterNotes, classCounts[Quarter]);
+  say(kDottedEighthNotes, classCounts[DottedEighth]);
+  say(kEighthNotes, classCounts[Eighth]);
+  say(kDottedSixteenthNotes, classCounts[DottedSixteenth]);
+  say(kSixteenthNotes, classCounts[Sixteenth]);
+  say(kShorterNotes, classCounts[Shorter]);
+  say(kIsThatRight);
+  say(kChooseWithSpaceAndReturn);
 }
 
 }  // namespace
@@ -61,10 +61,10 @@ int16_t askYesNo() {
   do {
     // Each text ends in a carriage return and covers the one before.
     if (yes == 0) {
-      say("は　い\r");
+      say(kChoiceYes);
       yes = 1;
     } else {
-      say("いいえ\r");
+      say(kChoiceNo);
       yes = 0;
     }
     key = consoleReadKey();
@@ -78,8 +78,8 @@ void askQuarterLength() {
   char entry[kEntryBufferSize];
   int16_t value = 0;
   while (value == 0) {
-    say("では、適正な４分音符の長さはいくらか入力して下さい\n");
-    say("「３桁以下の数字」以外を入れたときの動作は保証できません\n");
+    say(kAskQuarterLength);
+    say(kOnlyDigitsPromised);
     // The rest of a longer line is read and dropped by the console.
     if (consoleReadLine(entry, kEntryBufferSize) < 0) stopAtEndOfInput();
     narrowFullWidthDigits(entry);

@@ -7,12 +7,12 @@ void checkUsage(int argumentCount, char** arguments) {
   if (argumentCount == 2) return;
   // An empty argument list still names nobody; print an empty name then.
   const char* programName = argumentCount > 0 && arguments[0] ? arguments[0] : "";
-  say("使い方\n%s 処理したいアスキーセーブのRAYファイル  \n", programName);
+  say(kUsage, programName);
   platformExit(2);
 }
 
 void openInput(char** arguments) {
   if (inputOpen(arguments[1])) return;
-  say("ファイルが無いみたい(;_;)\n");
+  say(kNoSuchFile);
   platformExitAfterFailure(2);
 }

@@ -5,12 +5,13 @@
 #include "driver/command_line.h"
 #include "driver/input_name.h"
 #include "mml/mml_writer.h"
+#include "mml/output_file.h"
 #include "mml/pitch_mapper.h"
 #include "path/path_resolver.h"
 #include "platform/text/say.h"
 #include "platform/platform.h"
 #include "platform/text/text_input.h"
-#include "platform/text/text_output.h"
+#include "mml/text_output.h"
 #include "ray/event_table.h"
 #include "ray/ray_reader.h"
 
@@ -27,7 +28,7 @@ void runConverter(int argumentCount, char** arguments) {
   derivePitchAndOctave();
   writeMml();
   finishMml();
-  say("mmlファイルに書き込みました\n");
+  say(kMmlWritten);
   platformExit(0);
 }
 
@@ -36,4 +37,5 @@ void resetConverterState() {
   resetPathState();
   resetTextInput();
   resetTextOutput();
+  resetOutputFile();
 }

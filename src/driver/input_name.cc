@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "driver/backup.h"
 #include "path/file_name.h"
 #include "path/path_resolver.h"
 #include "path/wildcard_matcher.h"
@@ -18,9 +19,6 @@ namespace {
 constexpr size_t kDirMax = sizeof inputDir - 1;
 constexpr size_t kNameMax = sizeof inputName - 1;
 
-// "copy ", the directory and name, " ", the directory, "*.asc\n", the zero:
-// room for the longest of each, so the command is never cut.
-constexpr size_t kCopyCommandSize = 2 * kDirMax + kNameMax + 12 + 1;
 constexpr size_t kSourceSize = kDirMax + kNameMax + 1;
 constexpr size_t kDestinationSize = kDirMax + kNameMax + 4 + 1;  // ".asc" may be longer than the extension
 constexpr size_t kReasonSize = kSourceSize + 256;
@@ -42,7 +40,7 @@ void copyToAsc() {
   // A copy can take its time: what has been said is on the screen first.
   consoleFlush();
   if (!copyFile(source, destination, reason, sizeof reason)) {
-    say("ascにコピーできませんでした(;_;) %s\n", reason);
+    say(kCopyFailed, reason);
   }
 }
 
@@ -50,7 +48,7 @@ void copyToAsc() {
 
 int16_t resolveArgument(char** arguments) {
   if (resolvePath(inputDir, inputSystemDir, inputName, arguments[1]) == 0) return 0;
-  say("parse error\n");
+  say(kParseError);
   return 1;
 }
 
@@ -59,14 +57,12 @@ void checkInputName() {
   // name: "My.Song.ray" is backed up, "song.v2.asc" is not refused.
   const char* extension = extensionPart(inputName);
   if (matchWildcard("*.mml", extension) == 0) {
-    say("拡張子がmmlなので念のため処理を中断しますね\n");
+    say(kMmlNameRefused);
     platformExit(2);
   }
   if (matchWildcard("*.ray", extension) != 0) return;
 
-  static char copyCommand[kCopyCommandSize];  // too large for the stack of a small thread
-  snprintf(copyCommand, sizeof copyCommand, "copy %s%s %s*.asc\n", inputDir, inputName, inputDir);
-  say("拡張子がRAYなので念のためascにコピーしますね\n");
-  say("%s\n", copyCommand);
+  say(kCopyingToAsc);
+  say(kCopyCommand, inputDir, inputName, inputDir);
   copyToAsc();
 }

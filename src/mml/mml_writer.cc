@@ -7,12 +7,13 @@
 
 #include <cstring>
 
+#include "mml/output_file.h"
 #include "path/file_name.h"
 #include "path/path_resolver.h"
 #include "platform/text/say.h"
 #include "platform/text/decimal_text.h"
 #include "platform/platform.h"
-#include "platform/text/text_output.h"
+#include "mml/text_output.h"
 #include "ray/event_table.h"
 #include "ray/word16.h"
 
@@ -63,7 +64,7 @@ void putNumber(const char* before, int value, const char* after) {
 }
 
 [[noreturn]] void reportUnwritten() {
-  say("mmlファイルに書き込めなかったみたい(;_;)\n");
+  say(kMmlNotWritten);
   platformExitAfterFailure(2);
 }
 
@@ -78,7 +79,7 @@ void createOutputFile() {
   memcpy(outputName, inputName, length);
   memcpy(outputName + length, ".mml", sizeof ".mml");
   bool created = outputCreate(outputName);
-  say("書き出しファイルは%s \n\n", outputName);
+  say(kOutputName, outputName);
   if (!created) reportUnwritten();
 }
 

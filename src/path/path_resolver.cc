@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "platform/shift_jis_bytes.h"
+#include "platform/utf8_bytes.h"
 
 // ============================== The buffers ================================
 
@@ -48,14 +49,6 @@ char currentDirectoryArea[kPathBufferSize];
 
 bool isSeparator(char c, const PathRules& rules) { return c == '/' || (rules.backslashSeparates && c == '\\'); }
 
-// The bytes of a UTF-8 sequence that begins with lead, or 1 for a byte
-// that begins none; its continuation bytes are checked by the caller.
-size_t utf8SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  return lead >= 0xC2 ? 2 : 1;
-}
-
 // The bytes of the character that begins at text[at], within length: a
 // Shift_JIS pair or a UTF-8 sequence where the system has them, else one
 // byte. A separator is never inside either: a pair's second byte is 40h and
@@ -66,7 +59,7 @@ size_t characterAt(const char* text, size_t at, size_t length, const PathRules& 
     size_t size = utf8SequenceLength(lead);
     if (at + size > length) return 1;
     for (size_t i = 1; i < size; ++i) {
-      if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+      if (!isUtf8Continuation(static_cast<unsigned char>(text[at + i]))) return 1;
     }
     return size;
   }

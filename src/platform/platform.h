@@ -1,36 +1,14 @@
 // The one seam between the converter and the system it runs on.
 //
 // Every stage, and the text layer (platform/text/), reaches the console, the
-// files, the directory services and the copy only through these procedures.
-// Each build links exactly one side:
+// files and the directory services only through these procedures. Each
+// build links exactly one side; ARCHITECTURE.md lists the files of each,
+// and of the memory platform that the tests link instead. The procedures
+// here are primitives: what the tool decides with them (the backup, the MML
+// file) is decided once, above the seam.
 //
-//   POSIX          posix_process.cc, posix_signals.cc, posix_console.cc,
-//                  posix_locale.cc, posix_terminal.cc, posix_line_editor.cc,
-//                  posix_files.cc, posix_directory.cc, posix_copy.cc,
-//                  posix_temporary.cc, posix_failure.cc and posix_write.cc,
-//                  which share posix_internal.h.
-//   Windows        win32_process.cc, win32_console.cc, win32_console_input.cc,
-//                  win32_files.cc, win32_directory.cc, win32_copy.cc,
-//                  win32_temporary.cc, win32_write.cc, win32_wide.cc and
-//                  win32_own_console.cc, which share win32_internal.h.
-//   The page       web_process.cc and web_console.cc, its own process and
-//                  terminal, with the POSIX side's posix_files.cc,
-//                  posix_directory.cc, posix_copy.cc, posix_temporary.cc,
-//                  posix_failure.cc and posix_write.cc on emscripten's
-//                  in-memory file system.
-//   The tests      the memory platform, tests/support/memory_platform/, which
-//                  plays either system (the ray2mml_fake target, also linked
-//                  by the fuzzers and the benchmarks).
-//
-// What the sides share lives beside them and is built into the core:
-// line_ending (CR LF output buffers), line_reading (a typed line from a
-// byte source), terminal_safe_name (a name as a terminal may be shown it),
-// temporary_name (the one name of a temporary file) and process_exit (the
-// end of a run: streams flushed, an unfinished output dropped, and the
-// status that a failed standard output turns into 2).
-//
-// Sections: process, console, input file, output file, path rules,
-// directory services, copy.
+// Sections: process, console, input file, files, path rules, directory
+// services.
 #pragma once
 
 #include <cstddef>
@@ -118,38 +96,102 @@ bool inputOpen(const char* path);
 // Raw bytes of the song: the count read, 0 at its end, -1 on a read error.
 long inputRead(unsigned char* buffer, size_t size);
 
-// ============================== Output file ================================
+// ============================== Files ======================================
 
-// The MML file is replaced whole or not at all: its bytes go into a
-// temporary file beside it, which outputFinish puts in its place.
-//
-// outputCreate refuses (false), before anything is opened for writing, an
-// existing file of that name that is not a plain file (a FIFO, a device, a
-// directory) or that the user may not write; a symbolic link there is
-// replaced, never written through. A file replaced keeps its permission
-// bits, and its new bytes are never open to more users than its old ones
-// were. Where the directory takes no new file but a writable file of that
-// name stands, that file is written in place at outputFinish, and it ends
-// as the whole new file or as its older bytes, whatever fails and
-// whatever signal the tool catches; when it is the very file opened as the
-// song, it is refused: "is the song itself". It never waits. The name is
-// kept, not copied, for the reason of a failure: it lives until the exit.
-bool outputCreate(const char* name);
+// What the backup (driver/backup.cc) and the MML file (mml/output_file.cc)
+// decide stands above; these are the steps they decide with. Each side
+// keeps the last failure of a step as its system gives it (errno, or
+// GetLastError()), for noteFileFailure and failureText.
 
-// The most an output takes: a file written in place is held whole until
-// outputFinish. The longest MML file fits.
+// What stands at a name, looked at without opening it and without following
+// a symbolic link. Other is a FIFO, a device or a directory: its reason is
+// the last failure then ("Is a directory" for a directory, none for the
+// rest). Unknown: the name could not be looked at, the system said why.
+enum class Standing : uint8_t { Nothing, PlainFile, Link, Other, Unknown };
+struct FileFacts {
+  Standing standing;
+  bool writable;  // a plain file that the user may write; else why not is the last failure
+  uint32_t mode;  // a plain file's permission bits where the system has them, never set-ID or sticky
+};
+FileFacts fileAt(const char* path);
+
+// Where a path leads, links followed: the very file that inputOpen opened,
+// another plain file, something that is not a plain file, or nowhere (the
+// system said why). *mode receives the permission bits of what it leads to.
+enum class Lead : uint8_t { TheSong, AnotherFile, NotPlain, Failed };
+Lead whereLeads(const char* path, uint32_t* mode);
+
+// 1 when the plain file at path, never read through a link, holds exactly
+// the song's bytes, 0 when it holds others, -1 when either cannot be read.
+// The song is read through the file that inputOpen opened, without moving
+// the conversion's place in it.
+int holdsTheSongsBytes(const char* path);
+
+// The song again from its start, through the file that inputOpen opened and
+// without moving the conversion's place in it. songReadAgainBegin is false
+// when the song cannot be had again; songReadAgain gives the count read, 0
+// at its end, -1 on a failure; songReadAgainEnd lets it go.
+bool songReadAgainBegin();
+long songReadAgain(char* block, size_t size);
+void songReadAgainEnd();
+
+// The tool's temporary files, at most one for each use.
+enum TemporarySlot { kCopyTemporary, kMmlTemporary, kTemporarySlotCount };
+
+// A new temporary file beside name, in its directory, never one that stood
+// there (temporary_name.h), held in slot until it is put in place or
+// removed; a signal or a console event that ends the tool removes it.
+// Made with mode as the system makes files (less the umask), or with mode
+// exactly. NotHere: the directory takes no new file from the user.
+enum class Made : uint8_t { Yes, NotHere, Failed };
+constexpr uint32_t kNewFileMode = 0666;
+Made temporaryCreate(int slot, const char* name, uint32_t mode, bool exactMode);
+bool temporaryWrite(int slot, const char* bytes, size_t length);
+bool temporaryClose(int slot);
+// Puts the closed file at the name it was made beside, in one step:
+// replacing what stands there, or never (Taken when something does).
+enum class Put : uint8_t { Done, Taken, Failed };
+Put temporaryPutInPlace(int slot, bool replace);
+// Closes and removes the slot's file, if it still has one; keeps the last
+// failure as it was.
+void temporaryRemove(int slot);
+
+// The plain file at name, opened to be read and written where it stands:
+// never through a link, never waiting on a FIFO's writer or a lease.
+bool inPlaceOpen(const char* name);
+// True when the file opened in place is the very file opened as the song.
+bool inPlaceIsTheSong();
+bool inPlaceLength(uint64_t* length);
+bool inPlaceRead(char* bytes, size_t length);         // from its start
+bool inPlaceWrite(const char* bytes, size_t length);  // from its start
+// Makes room for length bytes before any is written, where the system can.
+bool inPlaceReserve(uint64_t length);
+// Cuts or stretches the file to length; once it has, the file is whole
+// again, and what inPlaceGuard holds is no longer put back.
+bool inPlaceSetLength(uint64_t length);
+// From inPlaceGuard to inPlaceUnguard the file may be neither its older
+// bytes nor its new ones: whatever ends the tool meanwhile puts the older
+// ones back first (length bytes of older, held by the caller until then,
+// and the older length), or waits until the file is whole.
+void inPlaceGuard(const char* older, size_t length, uint64_t olderLength);
+void inPlaceUnguard();
+bool inPlaceClose();
+
+// The most an output takes: a file written in place is held whole until it
+// is finished. The longest MML file fits.
 constexpr size_t kMaxOutputBytes = 16 * 1024;
 
-// Raw bytes to the output file; false on a write error.
-bool outputWrite(const char* bytes, size_t length);
+// The song or the MML file failed: the reason platformExitAfterFailure
+// gives. noteFileFailure takes the last failure (none forgets an earlier
+// one); noteFileRefusal gives a reason of the tool's own; noteFileTooLarge
+// the system's words for a file too large. The name is kept, not copied:
+// it lives until the exit.
+void noteFileFailure(const char* name);
+void noteFileRefusal(const char* name, const char* reason);
+void noteFileTooLarge(const char* name);
 
-// Closes the file and puts it in place of any older one; false when a
-// write, the close or the rename failed. Then the temporary file is gone
-// and an older file of that name is as it was.
-bool outputFinish();
-
-// Closes and removes an output that was begun but not finished.
-void outputDiscard();
+// The last failure in the system's own words, for the backup's reason.
+void failureText(char* text, size_t size);
 
 // ============================== Path rules =================================
 
@@ -192,24 +234,3 @@ bool getCurrentDirectory(int drive, char* area, size_t size);
 // entry's attribute bits, kDirectoryAttribute among them for a directory.
 constexpr uint8_t kDirectoryAttribute = 0x10;
 bool findFirstEntry(const char* path, uint8_t* attributes);
-
-// ============================== Copy =======================================
-
-// Backs the song up to destination; both are absolute paths as the system
-// names them. Only the very file that inputOpen opened is backed up, and
-// only when source names it, and no file is ever destroyed:
-//
-//   destination resolves to the song itself    fails: "is the song itself"
-//   a symbolic link, dangling or not           replaced by a plain copy
-//   a plain file with the song's bytes         nothing to do: true
-//   a plain file with other bytes              kept: "exists and differs
-//                                              from the song"
-//   nothing                                    the copy, put in place by a
-//                                              rename that never replaces
-//   anything else                              fails: "not a plain file"
-//
-// The copy goes into a temporary file beside destination first, so that a
-// copy cut short leaves nothing behind. On failure, why receives the path
-// and a short text, in the system's words where it gave them.
-bool copyFile(const char* source, const char* destination, char* why,
-              size_t whySize);

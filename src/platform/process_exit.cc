@@ -5,7 +5,7 @@
 int closeStreamsForExit(int status, void (*sayWhy)()) {
   consoleEndKeys();
   bool written = consoleFlush();
-  outputDiscard();
+  temporaryRemove(kMmlTemporary);  // an MML file begun but not finished
   if (written) return status;
   if (sayWhy != nullptr) sayWhy();
   return status == 0 ? 2 : status;

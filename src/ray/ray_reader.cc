@@ -59,14 +59,14 @@ void takeField(int column, int width) {
 // A song cut short by a read error must not pass for the whole song.
 void stopOnReadError() {
   if (!textInputFailed()) return;
-  say("ファイルを読んでいる途中でエラーになったみたい(;_;)\n");
+  say(kReadFailed);
   platformExitAfterFailure(2);
 }
 
 void storeEvent(int16_t code, int16_t duration) {
   if (eventCount >= kMaxEvents) {
     // Losing the end of a song without a word would be worse than stopping.
-    say("扱えるイベントは999個までなので処理を中断しますね\n");
+    say(kTooManyEvents);
     platformExit(2);
   }
   eventTable.code[eventCount] = code;
@@ -78,10 +78,10 @@ void readHeader() {
   if (!readLine()) lineLength = 0;  // the input ended before the header line
   int next = takeHeaderToken(0);
   eventTable.code[0] = convertNumber(token);
-  say("初期音量 %3d\n", eventTable.code[0]);
+  say(kInitialVolume, eventTable.code[0]);
   takeHeaderToken(next);
   eventTable.duration[0] = convertNumber(token);
-  say("初期音色 %3d\n", eventTable.duration[0]);
+  say(kInitialTone, eventTable.duration[0]);
 }
 
 // The number in the code field: digits and blanks by their lookup, any
@@ -150,12 +150,12 @@ void checkSignature() {
   signature[length] = '\0';
   stopOnReadError();
   if (strcmp(signature, "Ray") == 0) return;
-  say("アスキーセーブのＲＡＹファイルではない可能性があるので確認して下さい\n");
+  say(kNotAsciiRay);
   platformExit(2);
 }
 
 void readRay() {
-  say("データを読んでます\n");
+  say(kReadingData);
   readLine();  // the rest of line 1, behind the signature
   readHeader();
   while (readLine()) {
@@ -166,5 +166,5 @@ void readRay() {
     textPassLines(kLineBufferSize, kCodeFieldLength, codeFieldIsSkipped);
   }
   stopOnReadError();
-  say("データを読みました\n");
+  say(kDataRead);
 }

@@ -149,7 +149,8 @@ TEST(InputName, AFailedCopyIsToldAndTheConversionGoesOn) {
   fake::setStandardInput("\r");
   int status = runProcess("SONG.RAY");
   EXPECT_TRUE(fake::faultHit());
-  std::string expected = copyText("C:\\MUSIC\\RAY\\", "SONG.RAY") + failure + crlf("injected fault\n") +
+  std::string expected = copyText("C:\\MUSIC\\RAY\\", "SONG.RAY") + failure +
+                         crlf("C:\\MUSIC\\RAY\\SONG.asc: Input/output error\n") +
                          shiftJis("データを読んでます\n");
   std::string output = fake::consoleOutput();
   EXPECT_EQ(output.substr(0, expected.size()), expected);

@@ -17,7 +17,7 @@
 
 #include "analysis/confirm_dialog.h"
 #include "platform/platform.h"
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 #include "ray/event_table.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "driver/backup.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "support/win32_scratch.h"

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "mml/output_file.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "support/win32_scratch.h"

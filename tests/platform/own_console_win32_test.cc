@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32_internal.h"
+#include "platform/win32/win32_internal.h"
 
 namespace {
 

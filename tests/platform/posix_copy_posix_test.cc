@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/backup.h"
 #include "platform/platform.h"
 #include "support/run_tool.h"
 #include "support/temporary_directory.h"

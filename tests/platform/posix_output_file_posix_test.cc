@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "mml/output_file.h"
 #include "platform/platform.h"
 #include "support/run_tool.h"
 #include "support/temporary_directory.h"

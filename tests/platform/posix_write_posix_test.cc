@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix_internal.h"
+#include "platform/posix/posix_internal.h"
 #include "support/run_tool.h"
 
 TEST(PosixWrite, AFullNonBlockingPipeIsWaitedOn) {

@@ -4,9 +4,8 @@ of the report must have a glyph in it, since a machine without a Japanese
 font has nothing else to draw them with.
 
 Run with Debian's Python (fontTools, brotli): /usr/bin/python3 web/tests/font_test.py
-RAY2MML_PAGE (the built page's folder) and RAY2MML_OWN_TEXTS (the list of
-the tool's own texts that the build writes, one a line) default to the
-preset folders.
+RAY2MML_PAGE (the built page's folder) defaults to the preset folder, and
+RAY2MML_OWN_TEXTS to the catalogue of the tool's own texts, one a line.
 """
 
 import glob
@@ -18,7 +17,7 @@ from fontTools.ttLib import TTFont
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PAGE = os.environ.get("RAY2MML_PAGE", os.path.join(ROOT, "build-web", "page"))
 OWN_TEXTS = os.environ.get(
-    "RAY2MML_OWN_TEXTS", os.path.join(ROOT, "build-web", "generated", "own_texts.txt"))
+    "RAY2MML_OWN_TEXTS", os.path.join(ROOT, "src", "platform", "text", "catalogue.txt"))
 PAGE_SOURCES = [os.path.join(ROOT, "web", "index.html")] + sorted(
     glob.glob(os.path.join(ROOT, "web", "src", "*.js")))
 

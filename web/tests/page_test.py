@@ -306,6 +306,34 @@ class WebEdition(unittest.TestCase):
             self.assertEqual(page.element("mml").is_displayed(), status == 0, key)
             posix.remove()
 
+    def test_the_entry_is_edited_as_a_terminal_edits_it(self):
+        # Backspace takes back a character, Ctrl+U the line, and a cursor
+        # key has no place in it: the page's screen is the POSIX terminal's.
+        posix = TerminalRun(BINARY, SLOWSONG)
+        seen = posix.wait_for(CHOICE)
+        posix.type_keys(b" \r")
+        seen = posix.wait_for(PROMPTS_END, seen)
+        posix.type_keys(b"12\x7f3\x154")
+        posix.type_keys(b"8\r")
+        seen = posix.wait_for(CHOICE, seen)
+        posix.type_keys(b"\r")
+        self.assertEqual(posix.finish(), 0)
+
+        page = self.open_page()
+        page.choose_song(SLOWSONG)
+        seen = page.wait_for_screen(CHOICE)
+        page.type_keys(" " + Keys.RETURN)
+        seen = page.wait_for_screen(PROMPTS_END, seen)
+        page.type_keys("12" + Keys.BACKSPACE + "3")
+        page.type_keys(Keys.CONTROL + "u")  # a modifier holds to the end of its keys
+        page.type_keys(Keys.LEFT + "48" + Keys.RETURN)
+        seen = page.wait_for_screen("\n48\n", seen)
+        page.wait_for_screen(CHOICE, seen)
+        page.type_keys(Keys.RETURN)
+        self.assertEqual(page.wait_for_end(), 0)
+        self.assertEqual(page.screen(), page.render(posix.output))
+        posix.remove()
+
     def test_ray_song_is_offered_with_its_copy(self):
         song = read(MORNING)
         page = self.open_page()

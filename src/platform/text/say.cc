@@ -8,10 +8,10 @@
 
 // Either form is walked the same way: "%" and the digits and letters of a
 // directive are ASCII, and no Shift_JIS character has 25h among its bytes.
-void sayOwnText(const OwnText& text, const char* format, ...) {
+void sayOwnText(const OwnText* text, ...) {
   va_list arguments;
-  va_start(arguments, format);
-  const char* literal = consoleTakesUtf8() ? text.utf8 : text.shiftJis;
+  va_start(arguments, text);
+  const char* literal = consoleTakesUtf8() ? text->utf8 : text->shiftJis;
   const char* p = literal;
   while (*p != '\0') {
     if (*p != '%') {
@@ -28,12 +28,7 @@ void sayOwnText(const OwnText& text, const char* format, ...) {
       consoleWrite(number, length, false);
     } else if (*p == 's') {
       const char* value = va_arg(arguments, const char*);
-      size_t length = strlen(value);
-      // The copy command ends in a line feed of its own: that is the
-      // message's line end, not a byte of a name to be shown safely.
-      size_t shown = length > 0 && value[length - 1] == '\n' ? length - 1 : length;
-      consoleWrite(value, shown, false);
-      if (shown < length) consoleWrite("\n", 1, true);
+      consoleWrite(value, strlen(value), false);
     } else if (*p == '%') {
       consoleWrite("%", 1, true);
     }

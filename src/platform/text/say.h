@@ -1,19 +1,14 @@
 // Formatted messages to standard output, in the converter's own words:
 //
-//   say("初期音量 %3d\n", volume);
+//   say(kInitialVolume, volume);
 //
-// The format is one of the converter's own texts, written in UTF-8 where it
-// is said: a string literal, or adjacent ones that the compiler joins, with
-// no escape but \n and \r. The build reads every say() call in the sources
-// (not those in comments or in other literals) and converts its text to
-// Shift_JIS beforehand (own_texts.h), and say() sends the form that the
-// console takes: its literal parts leave in that form, what %d and %s put
-// in passes as its own bytes. It understands %d, %Nd (right-aligned in N
-// columns), %s and %%.
-//
-// say is a macro so that the text is looked up while compiling: a text that
-// is missing from the table stops the build where it is said, and the
-// compiler still checks the arguments against the format.
+// The text is one of the catalogue's (catalogue.txt), named there; the
+// build converts the catalogue to Shift_JIS beforehand (own_texts.h), and
+// say() sends the form that the console takes: its literal parts leave in
+// that form, what %d and %s put in passes as its own bytes. It understands
+// %d, %Nd (right-aligned in N columns), %s and %%. The compiler holds each
+// call's values to its text's directives: a number for %d and %Nd, a text
+// for %s, as many as there are.
 #pragma once
 
 #include <type_traits>
@@ -21,38 +16,42 @@
 #include "own_texts.h"
 #include "platform/text/own_text.h"
 
-// Declared and never defined: a lookup that comes to it while the compiler
-// evaluates it stops the build, naming it.
-int ownTextMissingFromTheGeneratedTable();
+// Writes the text in the console's form with the values filled in: ints
+// for %d and %Nd, zero-terminated texts for %s.
+void sayOwnText(const OwnText* text, ...);
 
-constexpr bool sameText(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) {
-    ++a;
-    ++b;
+// ============================== The compiler's check =======================
+
+enum class SaidValue { Number, Text, Other };
+
+template <typename Value>
+constexpr SaidValue saidValueOf() {
+  if (std::is_integral_v<Value> && !std::is_same_v<Value, bool> && sizeof(Value) <= sizeof(int)) {
+    return SaidValue::Number;
   }
-  return *a == *b;
+  return std::is_convertible_v<Value, const char*> ? SaidValue::Text : SaidValue::Other;
 }
 
-constexpr int ownTextIndex(const char* utf8) {
-  for (int i = 0; i < static_cast<int>(sizeof kOwnTexts / sizeof kOwnTexts[0]); ++i) {
-    if (sameText(kOwnTexts[i].utf8, utf8)) return i;
+// True when the values, in order, are what the format's directives take.
+constexpr bool formatTakes(const char* format, const SaidValue* values, int count) {
+  int used = 0;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '%') continue;
+    if (*p != 'd' && *p != 's') return false;
+    SaidValue wanted = *p == 'd' ? SaidValue::Number : SaidValue::Text;
+    if (used == count || values[used] != wanted) return false;
+    ++used;
   }
-  return ownTextMissingFromTheGeneratedTable();
+  return used == count;
 }
 
-// What say() comes to: the text's table entry, then its UTF-8 form once
-// more, for the compiler's format check only.
-void sayOwnText(const OwnText& text, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
-
-// The first argument of a list of one or more (with one more after it, so
-// that a list of one stays standard).
-#define RAY2MML_FIRST_ARGUMENT(...) RAY2MML_FIRST_ARGUMENT_OF(__VA_ARGS__, unused)
-#define RAY2MML_FIRST_ARGUMENT_OF(first, ...) first
-
-#define say(...)                                                                                            \
-  sayOwnText(kOwnTexts[std::integral_constant<int, ownTextIndex(RAY2MML_FIRST_ARGUMENT(__VA_ARGS__))>::value], \
-             __VA_ARGS__)
+template <int Index, typename... Values>
+inline void say(OwnTextName<Index>, Values... values) {
+  constexpr SaidValue said[] = {SaidValue::Other, saidValueOf<Values>()...};  // the first holds no value
+  static_assert(formatTakes(kOwnTexts[Index].utf8, said + 1, sizeof...(Values)),
+                "the values said do not fit the text's directives");
+  sayOwnText(&kOwnTexts[Index], values...);
+}

@@ -13,7 +13,7 @@
 namespace {
 
 TEST(OwnTexts, EachShiftJisFormIsTheSystemsConversionOfItsUtf8Form) {
-  ASSERT_GT(sizeof kOwnTexts / sizeof kOwnTexts[0], 20u);  // the sources' texts, not an empty table
+  ASSERT_GT(sizeof kOwnTexts / sizeof kOwnTexts[0], 20u);  // the catalogue's texts, not an empty table
   for (const OwnText& text : kOwnTexts) {
     SCOPED_TRACE(text.utf8);
     // shiftJis() gives line feeds as CR LF, as the console does.

@@ -28,16 +28,16 @@ TEST(Say, TheConsoleGetsTheFormItTakes) {
     auto expected = [utf8](const std::string& text) { return utf8 ? crlf(text) : shiftJis(text); };
 
     useConsole(utf8);
-    say("データを読んでます\n");
+    say(kReadingData);
     EXPECT_EQ(written(), expected("データを読んでます\n"));
 
     useConsole(utf8);
-    say("初期音量 %3d\n", 7);
-    say("初期音色 %3d\n", -1234);  // wider than its columns
+    say(kInitialVolume, 7);
+    say(kInitialTone, -1234);  // wider than its columns
     EXPECT_EQ(written(), expected("初期音量   7\n初期音色 -1234\n"));
 
     useConsole(utf8);
-    say("使い方\n%s 処理したいアスキーセーブのRAYファイル  \n", "ray2mml");
+    say(kUsage, "ray2mml");
     EXPECT_EQ(written(), expected("使い方\nray2mml 処理したいアスキーセーブのRAYファイル  \n"));
   }
 }
@@ -46,7 +46,7 @@ TEST(Say, AValuePassesAsItsOwnBytesOnEitherConsole) {
   const std::string name = "\x83\x5c\x95\x5c.mml";  // ソ表.mml in Shift_JIS
   for (bool utf8 : {true, false}) {
     useConsole(utf8);
-    say("書き出しファイルは%s \n\n", name.c_str());
+    say(kOutputName, name.c_str());
     std::string text = written();
     EXPECT_NE(text.find("\x83\x5c\x95\x5c.mml \r\n\r\n"), std::string::npos) << utf8;
   }
@@ -66,7 +66,7 @@ TEST(Say, DirectivesAreFoundInEitherForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     useConsole(false);
-    sayOwnText(c.text, "%d", 5);
+    sayOwnText(&c.text, 5);
     EXPECT_EQ(written(), c.output);
   }
 }

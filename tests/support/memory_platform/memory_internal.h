@@ -16,8 +16,10 @@ constexpr size_t kPathSize = 4096 + 4;
 struct Entry {
   bool used;
   bool directory;
-  bool readOnly;
+  bool readOnly;         // a directory: it takes no new file
+  bool link;             // a symbolic link to target
   char path[kPathSize];  // absolute, as the system played names it
+  char target[kPathSize];
   size_t size;
   unsigned char bytes[kFileCapacity];
 };
@@ -53,10 +55,16 @@ void sayFailure();
 
 // The files' own part of a new run and of reset().
 extern int openInput;
+// Bytes of the open song from *position on, which moves past them.
+size_t readSong(size_t* position, void* block, size_t size);
 void resetFiles();
 void resetConsole();
 void restartConsole();  // what a new process finds: nothing written, the terminal as it was
 void resetCopies();
+void resetMadeFiles();
+// The backup's record: the song that a path led to, and a copy begun.
+void recordCopySource(const char* source);
+void recordCopy(const char* destination);
 size_t consoleLengthShown();  // bytes that have reached the console so far
 
 }  // namespace fake

@@ -11,8 +11,9 @@
 //
 // Its storage is fixed in size, so a conversion on it allocates nothing.
 // Files by what they fake: memory_storage.cc (the file system and faults),
-// memory_directory.cc, memory_files.cc, memory_console.cc, memory_copy.cc
-// and memory_process.cc.
+// memory_directory.cc, memory_files.cc (the song), memory_made_files.cc
+// (the steps of the files the tool makes), memory_console.cc,
+// memory_copy.cc (the record of the backups) and memory_process.cc.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +49,12 @@ void setCurrentDrive(int drive);
 void addFile(const char* path, const char* bytes, size_t length);
 void addFile(const char* path, const std::string& bytes);
 void addDirectory(const char* path);
-void setReadOnly(const char* path);  // creating or writing it fails
+void setReadOnly(const char* path);  // writing it fails; a directory takes no new file
+// A symbolic link at path to target, which need not exist.
+void addLink(const char* path, const char* target);
+// The next temporary file put in place finds a file of these bytes appeared
+// at path just before.
+void appearBeforeNextPut(const char* path, const std::string& bytes);
 
 void setStandardInput(const std::string& bytes);
 void setTerminal(bool isTerminal);  // raw mode is tracked only on a terminal
@@ -64,12 +70,13 @@ enum class Call {
   ReadLine,
   InputOpen,
   InputRead,
-  OutputCreate,
-  OutputWrite,
-  OutputClose,
+  OutputCreate,  // the MML file's temporary file, or the older file opened in place
+  OutputWrite,   // a write to either, and the steps of writing in place
+  OutputClose,   // closing either, and putting the temporary file in place
   CurrentDirectory,
   FindEntry,
-  Copy,
+  Copy,  // every step of the backup's temporary file, and the song read again for it
+  Look,  // what stands at a name, where a path leads, the bytes compared
 };
 
 // The nth call (counting from 1) of that kind fails; n = 0 for none.

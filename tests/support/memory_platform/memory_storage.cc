@@ -170,6 +170,7 @@ void addFile(const char* path, const char* bytes, size_t length) {
     return;
   }
   entries[entry].directory = false;
+  entries[entry].link = false;
   memcpy(entries[entry].bytes, bytes, length);
   entries[entry].size = length;
 }
@@ -184,6 +185,13 @@ void addDirectory(const char* path) {
 void setReadOnly(const char* path) {
   int entry = entryFor(path);
   if (entry >= 0) entries[entry].readOnly = true;
+}
+
+void addLink(const char* path, const char* target) {
+  int entry = entryFor(path);
+  if (entry < 0) return;
+  entries[entry].link = true;
+  snprintf(entries[entry].target, kPathSize, "%s", target);
 }
 
 void failCall(long n, Call kind) {
