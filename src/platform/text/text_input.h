@@ -4,7 +4,7 @@
 // input too, and is remembered so that the reader can say so.
 //
 // Sections: the stream, the block (what the inline procedures need),
-// passing lines, the line reading.
+// passing lines, short lines, the line reading.
 #pragma once
 
 #include <cstddef>
@@ -58,11 +58,15 @@ constexpr unsigned char kTextEndOfFileByte = 0x1A;
 constexpr unsigned char kTextFirstPlainByte = 0x1B;
 static_assert(kTextFirstPlainByte <= 0x80, "the word test needs a bound of at most 80h");
 
-inline bool textWordHoldsByteBelow1B(uint64_t word) {
+// The first byte below 1Bh in a word, 80h in it and in no byte before it
+// (bytes behind it may be marked too): a byte at or above 1Bh never borrows.
+inline uint64_t textBytesBelow1B(uint64_t word) {
   constexpr uint64_t kEveryByte = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
-  return ((word - kEveryByte * kTextFirstPlainByte) & ~word & kHighBits) != 0;
+  return (word - kEveryByte * kTextFirstPlainByte) & ~word & kHighBits;
 }
+
+inline bool textWordHoldsByteBelow1B(uint64_t word) { return textBytesBelow1B(word) != 0; }
 
 // ============================== Passing lines ==============================
 
@@ -117,6 +121,46 @@ inline void textPassLines(int size, size_t look, bool (*passes)(const unsigned c
   }
   // The block ends in the line, or the line is too long.
   textBlock.position = start;
+}
+
+// ============================== Short lines ================================
+
+constexpr size_t kTextShortLineBytes = 16;
+
+// The next line where it lies in the block, taken without a copy, when it
+// is short and plain: all of it, its end included, within the next
+// kTextShortLineBytes bytes of the block, every byte of it from 1Bh up and
+// its end a line feed or CR LF. Its length is the one textReadLine gives
+// (the line feed counted, the CR not), and the byte at length - 1 is the CR
+// or the line feed that ends it. nullptr for any other line, which is left
+// to textReadLine. Most lines of a song are such: their reading is then
+// only the search for their end.
+inline const char* textTakeShortLine(int* length) {
+  constexpr size_t kWordSize = sizeof(uint64_t);
+  static_assert(kTextShortLineBytes == 2 * kWordSize, "two words are looked at");
+  size_t position = textBlock.position;
+  if (textBlock.length - position < kTextShortLineBytes) return nullptr;
+  const unsigned char* bytes = textBlock.bytes + position;
+  uint64_t word;
+  memcpy(&word, bytes, kWordSize);
+  uint64_t low = textBytesBelow1B(word);
+  size_t end = 0;
+  if (low == 0) {
+    memcpy(&word, bytes + kWordSize, kWordSize);
+    low = textBytesBelow1B(word);
+    if (low == 0) return nullptr;
+    end = kWordSize;
+  }
+  end += static_cast<size_t>(__builtin_ctzll(low)) / 8;
+  size_t taken = end + 1;
+  if (bytes[end] == '\r' && end + 1 < kTextShortLineBytes && bytes[end + 1] == '\n') {
+    taken = end + 2;
+  } else if (bytes[end] != '\n') {
+    return nullptr;
+  }
+  textBlock.position = position + taken;
+  *length = static_cast<int>(end + 1);
+  return reinterpret_cast<const char*>(bytes);
 }
 
 // ============================== The line reading ===========================
