@@ -76,7 +76,8 @@ namespace {
 
 int outputDescriptor = -1;
 int outputDirectory = AT_FDCWD;
-char outputName[NAME_MAX + 1];  // within outputDirectory
+// Within outputDirectory; aligned as the small state, beside which it lies.
+char outputName[NAME_MAX + 1] __attribute__((aligned(8)));
 bool outputFailed = false;
 bool outputInPlace = false;     // no temporary file: the older file is written
 const char* outputPath = "";    // as the converter named it, for a failure's reason

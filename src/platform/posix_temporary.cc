@@ -30,7 +30,9 @@ struct HeldFile {
   char name[kTemporaryNameLength + 1];
 };
 
-HeldFile heldFiles[kTemporarySlotCount];
+// Aligned no wider than the small state it is used with, so that it lies
+// on the same page (the build sorts the state by alignment).
+HeldFile heldFiles[kTemporarySlotCount] __attribute__((aligned(8)));
 unsigned long namesMade = 0;
 
 // Unique among this machine's runs in practice, and not to be guessed:
