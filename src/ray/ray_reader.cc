@@ -95,9 +95,6 @@ int16_t codeOfLine(const char* text, int length) {
   return convertNumber(token);
 }
 
-// One line of length characters, its line feed the last; the byte there
-// may also be the CR in front of it (a short line taken where it lies):
-// neither is a digit, a blank, a tab or a sign, so both read alike.
 // Lines of at most this many characters, line feed included, are read
 // eight characters at a time (digitWord) when all their fields are blanks
 // and then digits, as almost every line of a song is: the fields at
@@ -114,6 +111,9 @@ struct PlainLine {
   int16_t duration;
 };
 
+// The code and the duration of a short line, and whether they are right:
+// when any field that counts is not blanks and then digits, the line is
+// read field by field instead.
 PlainLine plainLine(const char* text, int length) {
   constexpr uint64_t kFirstField = 0xFFFFFFu;
   constexpr uint64_t kSecondField = kFirstField << 32;
@@ -136,6 +136,9 @@ PlainLine plainLine(const char* text, int length) {
   return plain;
 }
 
+// One line of length characters, its line feed the last; the byte there
+// may also be the CR in front of it (a short line taken where it lies):
+// neither is a digit, a blank, a tab or a sign, so both read alike.
 // False for a line that is skipped.
 bool readEventLine(const char* text, int length) {
   if (length >= kCodeFieldLength && length <= kWordLineLength) {
@@ -172,8 +175,6 @@ static_assert(kSkippedCode >= 100 && kSkippedCode <= 999, "the skipped codes beg
 constexpr uint32_t kSkippedCodeDigits = threeCharacters('0' + kSkippedCode / 100, '0' + kSkippedCode / 10 % 10,
                                                         '0' + kSkippedCode % 10);
 
-// The field and the byte behind it are read in one load (the block holds
-// them), the first character highest.
 // The three characters, and the byte behind them that the block holds too,
 // in one load; the first character highest.
 bool codeFieldIsSkipped(const unsigned char* field) {
