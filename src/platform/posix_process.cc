@@ -1,7 +1,6 @@
 // Start and end of the process on POSIX.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -31,13 +30,10 @@ void platformStart() {
   // A closed standard stream would hand its number to the next file opened,
   // and console text would end up in the MML file. Read-only /dev/null in
   // its place makes every write to it fail, as it should.
-  // One poll asks after all three: a closed one comes back POLLNVAL.
-  struct pollfd streams[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
-  bool asked = poll(streams, 3, 0) >= 0;
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    bool closed = asked ? (streams[descriptor].revents & POLLNVAL) != 0
-                        : fcntl(descriptor, F_GETFD) == -1 && errno == EBADF;
-    if (closed && open("/dev/null", O_RDONLY) != descriptor) _exit(2);
+    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+      if (open("/dev/null", O_RDONLY) != descriptor) _exit(2);
+    }
   }
 }
 
