@@ -5,6 +5,7 @@
 
 #include "mml/mml_writer.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "path/file_name.h"
@@ -150,25 +151,27 @@ char* putOctaveMarks(char* at, uint16_t entry) {
 }
 
 // The octave marks, then the name and the length, or the command and its
-// parameter: one event's text, in room for kEventRoom bytes.
-void writeEvent(uint16_t entry) {
-  char* at = putOctaveMarks(textOutputRoom(kEventRoom), entry);
+// parameter: one event's text, put at `at` with room for kEventRoom bytes.
+// The entry's columns are read before the first byte is stored: a store
+// of a byte could change them, as far as the compiler knows.
+char* putEvent(char* at, uint16_t entry) {
   uint16_t pitchClass = asUnsigned(eventTable.pitchClass[entry]);
   int16_t lengthClass = eventTable.lengthClass[entry];
+  at = putOctaveMarks(at, entry);
   if (isCommand(pitchClass)) {
     // A command keeps its raw parameter in lengthClass.
     *at++ = pitchClass == kToneCode ? '@' : 'V';
     at += decimalText(lengthClass, 0, at, kDecimalTextSize);
     *at++ = ' ';
-  } else {
-    if (pitchClass == kRestCode) {
-      *at++ = 'R';
-    } else if (pitchClass < kNameTableSize) {
-      at = putShortText(at, kNoteNames[pitchClass]);
-    }
-    if (inNameTable(lengthClass)) at = putShortText(at, kLengthNames[asUnsigned(lengthClass)]);
+    return at;
   }
-  textOutputTaken(at);
+  if (pitchClass == kRestCode) {
+    *at++ = 'R';
+  } else if (pitchClass < kNameTableSize) {
+    at = putShortText(at, kNoteNames[pitchClass]);
+  }
+  if (inNameTable(lengthClass)) at = putShortText(at, kLengthNames[asUnsigned(lengthClass)]);
+  return at;
 }
 
 }  // namespace
@@ -185,9 +188,18 @@ void writeMml() {
   putNumber("P:T", tempo, "");
   putNumber(" V", eventTable.code[0], "");
   putNumber(" @", eventTable.duration[0], ";\nP:");
-  for (uint16_t i = 1; i < eventCount; ++i) {
+  // The song line goes straight into the buffer; it is handed over
+  // whenever an event might not fit.
+  char* at = textOutputRoom(kEventRoom);
+  const uint16_t count = eventCount;
+  for (uint16_t i = 1; i < count; ++i) {
     if (!hasWrittenForm(i)) continue;
-    writeEvent(i);
+    if (textOutputEnd() - at < static_cast<ptrdiff_t>(kEventRoom)) {
+      textOutputTaken(at);
+      at = textOutputRoom(kEventRoom);
+    }
+    at = putEvent(at, i);
   }
+  textOutputTaken(at);
   textOutputPut(";");
 }

@@ -23,6 +23,9 @@ inline char* textOutputRoom(size_t most) {
   return textOutputBuffer.bytes + textOutputBuffer.used;
 }
 
+// The end of the buffer, for a writer that keeps its place in a local.
+inline const char* textOutputEnd() { return textOutputBuffer.bytes + sizeof textOutputBuffer.bytes; }
+
 inline void textOutputTaken(const char* end) {
   textOutputBuffer.used = static_cast<size_t>(end - textOutputBuffer.bytes);
 }
