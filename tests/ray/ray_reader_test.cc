@@ -183,7 +183,7 @@ TEST(EventLines, AShortLineReadsTheSameWhereverItLies) {
   // (through the line buffer) and with a line behind it (where it lies in
   // the block), the event is the one the fields give by the conversions
   // (their own tests above), the CRs dropped first.
-  const char kCharacters[] = {' ', '0', '4', '9', '\t', '-', '+', 'x', '/', ':', '\r'};
+  const char kCharacters[] = {' ', '0', '4', '9', '\t', '-', '+', 'x', '/', ':', '!', ')', '\xb5', '\r'};
   std::vector<std::string> fields;
   for (char first : kCharacters) {
     for (char second : kCharacters) {
