@@ -5,6 +5,7 @@
 
 #include "mml/mml_writer.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "mml/output_file.h"
@@ -19,17 +20,44 @@
 
 // ============================== The name tables ============================
 
-const char* const kNoteNames[kNameTableSize] = {
-    "C", "C+", "D", "D+", "E", "F", "F+", "G", "G+", "A", "A+", "B",
-};
-
-const char* const kLengthNames[kNameTableSize] = {
-    "1", "2.", "2", "4.", "4", "8.", "8", "16.", "16", "32.", "32", "64",
-};
-
 namespace {
 
-constexpr int16_t kQuarterClass = 4;  // written with no number at all
+// A name of at most four bytes, kept in a word so that it is put with one
+// store, however long it is; the bytes behind it are written over later
+// or lie outside the file.
+struct ShortText {
+  char bytes[4];
+  size_t length;
+};
+
+constexpr ShortText shortText(const char* text) {
+  ShortText made = {{0, 0, 0, 0}, 0};
+  while (text[made.length] != '\0') {
+    made.bytes[made.length] = text[made.length];
+    ++made.length;
+  }
+  return made;
+}
+
+constexpr int kNameTableSize = 12;
+
+// Indexed by pitchClass: C is 0, B is 11; sharps only, never flats.
+constexpr ShortText kNoteNames[kNameTableSize] = {
+    shortText("C"),  shortText("C+"), shortText("D"),  shortText("D+"), shortText("E"),  shortText("F"),
+    shortText("F+"), shortText("G"),  shortText("G+"), shortText("A"),  shortText("A+"), shortText("B"),
+};
+
+// Indexed by lengthClass, with the space that ends the event: Whole is 0,
+// a quarter (4) is written with no number at all, Shorter is 9 and goes
+// out as a dotted thirty-second; 10 and 11 belong to no class.
+constexpr ShortText kLengthNames[kNameTableSize] = {
+    shortText("1 "),   shortText("2. "), shortText("2 "),   shortText("4. "), shortText(" "),   shortText("8. "),
+    shortText("8 "),   shortText("16. "), shortText("16 "), shortText("32. "), shortText("32 "), shortText("64 "),
+};
+
+}  // namespace
+
+namespace {
 
 // The longest file: the header with the widest numbers ("P:T6000 V-32768
 // @-32768;" and CR LF "P:"), then per event at most ten octave marks (notes
@@ -40,6 +68,13 @@ constexpr size_t kLongestEvent = 10 + sizeof "C+32. " - 1;
 static_assert(kLongestEvent >= sizeof "@-32768 " - 1, "a note is the longest event");
 static_assert(kLongestHeader + (kMaxEvents - 1) * kLongestEvent + 1 <= kMaxOutputBytes,
               "the whole MML file fits where it is held");
+
+// What one event stores at once (a little more than it writes): as many as
+// kMarksAtOnce octave marks, then its name and length (two stores of four
+// bytes) or its command and parameter ("@-32768 " and a zero).
+constexpr size_t kMarksAtOnce = 16;
+constexpr size_t kEventRoom = kMarksAtOnce + 1 + kDecimalTextSize + 1;
+static_assert(kEventRoom >= kMarksAtOnce + 2 + sizeof(ShortText::bytes), "a note's text is stored whole");
 
 bool inNameTable(int16_t index) { return asUnsigned(index) < kNameTableSize; }
 
@@ -89,39 +124,58 @@ void finishMml() {
 
 // ============================== One event's text ===========================
 
-void writeOctaveMarks(uint16_t entry) {
+namespace {
+
+// Each part is put straight into the output's buffer: it holds no line feed.
+char* putShortText(char* at, const ShortText& text) {
+  memcpy(at, text.bytes, sizeof text.bytes);
+  return at + text.length;
+}
+
+// Relative marks only, never capped: the part starts in octave 4. As many
+// as kMarksAtOnce are stored whole and as many counted in as there are;
+// more (which no song's octaves give) go in pieces.
+char* putOctaveMarks(char* at, uint16_t entry) {
   uint16_t octave = asUnsigned(eventTable.octave[entry]);
   uint16_t before = asUnsigned(eventTable.octave[entry - 1]);
-  // Relative marks only, never capped: the part starts in octave 4.
-  for (; octave < before; --before) textOutputPut("<");
-  for (; octave > before; ++before) textOutputPut(">");
+  char mark = octave < before ? '<' : '>';
+  size_t count = octave < before ? before - octave : octave - before;
+  for (;;) {
+    size_t now = count < kMarksAtOnce ? count : kMarksAtOnce;
+    memset(at, mark, kMarksAtOnce);
+    at += now;
+    count -= now;
+    if (count == 0) return at;
+    textOutputTaken(at);
+    at = textOutputRoom(kEventRoom);
+  }
 }
 
-void writeEventName(uint16_t entry) {
+// The octave marks, then the name and the length, or the command and its
+// parameter: one event's text, put at `at` with room for kEventRoom bytes.
+// The entry's columns are read before the first byte is stored: a store
+// of a byte could change them, as far as the compiler knows.
+char* putEvent(char* at, uint16_t entry) {
   uint16_t pitchClass = asUnsigned(eventTable.pitchClass[entry]);
-  if (pitchClass == kRestCode) {
-    textOutputPut("R");
-  } else if (pitchClass == kToneCode) {
-    textOutputPut("@");
-  } else if (pitchClass == kVolumeCode) {
-    textOutputPut("V");
-  } else if (pitchClass < kNameTableSize) {
-    textOutputPut(kNoteNames[pitchClass]);
+  int16_t lengthClass = eventTable.lengthClass[entry];
+  at = putOctaveMarks(at, entry);
+  if (isCommand(pitchClass)) {
+    // A command keeps its raw parameter in lengthClass.
+    *at++ = pitchClass == kToneCode ? '@' : 'V';
+    at += decimalText(lengthClass, 0, at, kDecimalTextSize);
+    *at++ = ' ';
+    return at;
   }
+  if (pitchClass == kRestCode) {
+    *at++ = 'R';
+  } else if (pitchClass < kNameTableSize) {
+    at = putShortText(at, kNoteNames[pitchClass]);
+  }
+  if (inNameTable(lengthClass)) at = putShortText(at, kLengthNames[asUnsigned(lengthClass)]);
+  return at;
 }
 
-void writeLength(uint16_t entry) {
-  int16_t lengthClass = eventTable.lengthClass[entry];
-  if (isCommand(asUnsigned(eventTable.pitchClass[entry]))) {
-    // A command keeps its raw parameter in lengthClass.
-    putNumber("", lengthClass, " ");
-  } else if (lengthClass == kQuarterClass) {
-    textOutputPut(" ");
-  } else if (inNameTable(lengthClass)) {
-    textOutputPut(kLengthNames[asUnsigned(lengthClass)]);
-    textOutputPut(" ");
-  }
-}
+}  // namespace
 
 // ============================== The whole text =============================
 
@@ -135,11 +189,18 @@ void writeMml() {
   putNumber("P:T", tempo, "");
   putNumber(" V", eventTable.code[0], "");
   putNumber(" @", eventTable.duration[0], ";\nP:");
-  for (uint16_t i = 1; i < eventCount; ++i) {
+  // The song line goes straight into the buffer; it is handed over
+  // whenever an event might not fit.
+  char* at = textOutputRoom(kEventRoom);
+  const uint16_t count = eventCount;
+  for (uint16_t i = 1; i < count; ++i) {
     if (!hasWrittenForm(i)) continue;
-    writeOctaveMarks(i);
-    writeEventName(i);
-    writeLength(i);
+    if (textOutputEnd() - at < static_cast<ptrdiff_t>(kEventRoom)) {
+      textOutputTaken(at);
+      at = textOutputRoom(kEventRoom);
+    }
+    at = putEvent(at, i);
   }
+  textOutputTaken(at);
   textOutputPut(";");
 }

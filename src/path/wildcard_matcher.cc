@@ -16,9 +16,11 @@ namespace {
 constexpr size_t kMaxLength = kMaxNameCharacters;
 
 // Up to a file name's length, a "." that may be appended to the name, and
-// the zero.
-char patternCopy[kMaxLength + 2];
-char nameCopy[kMaxLength + 2];
+// the zero. Aligned no wider than the small state, so that the build, which
+// sorts the state by alignment, puts them on its page and not between the
+// buffers.
+char patternCopy[kMaxLength + 2] __attribute__((aligned(8)));
+char nameCopy[kMaxLength + 2] __attribute__((aligned(8)));
 
 // A position in one of the copies, knowing whether its byte is the second
 // half of a double-byte character.

@@ -47,10 +47,10 @@ int takeHeaderToken(int start) {
 }
 
 // The characters of a fixed field, as far as they lie within the line.
-void takeField(int column, int width) {
+void takeField(const char* text, int length, int column, int width) {
   int kept = 0;
-  while (kept < width && column + kept < lineLength) {
-    token[kept] = line[column + kept];
+  while (kept < width && column + kept < length) {
+    token[kept] = text[column + kept];
     ++kept;
   }
   token[kept] = '\0';
@@ -86,24 +86,76 @@ void readHeader() {
 
 // The number in the code field: digits and blanks by their lookup, any
 // other field through the token buffer and convertNumber.
-int16_t codeOfLine() {
-  if (lineLength >= kCodeFieldLength) {
-    int digits = convertDigitField(line);
+int16_t codeOfLine(const char* text, int length) {
+  if (length >= kCodeFieldLength) {
+    int digits = convertDigitField(text);
     if (digits >= 0) return static_cast<int16_t>(digits);  // at most 999
   }
-  takeField(0, kCodeFieldLength);
+  takeField(text, length, 0, kCodeFieldLength);
   return convertNumber(token);
 }
 
+// Lines of at most this many characters, line feed included, are read
+// eight characters at a time (digitWord) when all their fields are blanks
+// and then digits, as almost every line of a song is: the fields at
+// columns 0, 4, 8 and 12. For such a line, and for one taken where it lies
+// in the block, the bytes up to there can be loaded.
+constexpr int kWordLineLength = 16;
+static_assert(kWordLineLength <= kLineBufferSize && kWordLineLength <= static_cast<int>(kTextShortLineBytes),
+              "the bytes of a short line can be loaded");
+static_assert(kFirstTimeColumn == 4 && kTimeFieldStep == 4 && kTimeFieldLength == 3, "two fields to a word");
+
+struct PlainLine {
+  bool plain;  // every field that counts is blanks and then digits
+  int16_t code;
+  int16_t duration;
+};
+
+// The code and the duration of a short line, and whether they are right:
+// when any field that counts is not blanks and then digits, the line is
+// read field by field instead.
+PlainLine plainLine(const char* text, int length) {
+  constexpr uint64_t kFirstField = 0xFFFFFFu;
+  constexpr uint64_t kSecondField = kFirstField << 32;
+  uint64_t low;
+  uint64_t high;
+  memcpy(&low, text, sizeof low);
+  memcpy(&high, text + sizeof low, sizeof high);
+  DigitWord first = digitWord(low);
+  DigitWord second = digitWord(high);
+  // The fields the line holds whole: the code field, and the time fields
+  // from columns 4, 8 and 12 as far as they end within the line.
+  uint64_t inFirst = kFirstField | (length >= 4 + kTimeFieldLength ? kSecondField : 0);
+  uint64_t inSecond = (length >= 8 + kTimeFieldLength ? kFirstField : 0) | (length >= 12 + kTimeFieldLength ? kSecondField : 0);
+  PlainLine plain = {((first.marks & inFirst) | (second.marks & inSecond)) == 0, 0, 0};
+  plain.code = static_cast<int16_t>(plainFieldValue(first.digits, 0));  // at most 999
+  // The time fields added digit by digit: at most 3 * 9 in a byte, and the
+  // sum at most 2997, so that no 16-bit sum would have wrapped.
+  uint64_t timeDigits = ((first.digits & inFirst) >> 32) + (second.digits & inSecond) + ((second.digits & inSecond) >> 32);
+  plain.duration = static_cast<int16_t>(plainFieldValue(timeDigits, 0));
+  return plain;
+}
+
+// One line of length characters, its line feed the last; the byte there
+// may also be the CR in front of it (a short line taken where it lies):
+// neither is a digit, a blank, a tab or a sign, so both read alike.
 // False for a line that is skipped.
-bool readEventLine() {
-  int16_t code = codeOfLine();
+bool readEventLine(const char* text, int length) {
+  if (length >= kCodeFieldLength && length <= kWordLineLength) {
+    PlainLine plain = plainLine(text, length);
+    if (plain.plain) {
+      if (plain.code >= kSkippedCode) return false;
+      storeEvent(plain.code, plain.duration);
+      return true;
+    }
+  }
+  int16_t code = codeOfLine(text, length);
   if (code >= kSkippedCode) return false;  // signed: a negative code is stored
   int16_t duration = 0;
   // The first field that reaches past the line or holds anything but digits
   // and blanks ends the fields.
-  for (int column = kFirstTimeColumn; column + kTimeFieldLength <= lineLength; column += kTimeFieldStep) {
-    int value = convertDigitField(line + column);
+  for (int column = kFirstTimeColumn; column + kTimeFieldLength <= length; column += kTimeFieldStep) {
+    int value = convertDigitField(text + column);
     if (value < 0) break;
     duration = wrappingAdd(duration, static_cast<int16_t>(value));  // at most 999
   }
@@ -123,8 +175,6 @@ static_assert(kSkippedCode >= 100 && kSkippedCode <= 999, "the skipped codes beg
 constexpr uint32_t kSkippedCodeDigits = threeCharacters('0' + kSkippedCode / 100, '0' + kSkippedCode / 10 % 10,
                                                         '0' + kSkippedCode % 10);
 
-// The field and the byte behind it are read in one load (the block holds
-// them), the first character highest.
 // The three characters, and the byte behind them that the block holds too,
 // in one load; the first character highest.
 bool codeFieldIsSkipped(const unsigned char* field) {
@@ -158,8 +208,15 @@ void readRay() {
   say(kReadingData);
   readLine();  // the rest of line 1, behind the signature
   readHeader();
-  while (readLine()) {
-    if (readEventLine()) continue;
+  for (;;) {
+    int length = 0;
+    const char* text = textTakeShortLine(&length);
+    if (text == nullptr) {
+      if (!readLine()) break;
+      text = line;
+      length = lineLength;
+    }
+    if (readEventLine(text, length)) continue;
     // Skipped lines come in runs: the rest of this one passes where it lies,
     // and a long song of them is read at about the speed of a search for
     // its line feeds.

@@ -29,6 +29,10 @@ int readSong(const std::string& bytes) {
 
 const std::string kHeader = "Ray text save\n100 5 \n";
 
+// A skipped line long enough that a short line in front of it lies whole in
+// the block, with room to spare.
+const std::string kSkippedTail = "300 a skipped line that is long enough\n";
+
 }  // namespace
 
 TEST(NumberConversion, FollowsTheSixteenBitRules) {
@@ -158,10 +162,65 @@ TEST(EventLines, CodeAndTimeFields) {
       {"60  048\n", 60, 48},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(readSong(kHeader + c.line), -1) << c.line;
-    ASSERT_EQ(eventCount, 2) << c.line;
-    EXPECT_EQ(eventTable.code[1], c.code) << c.line;
-    EXPECT_EQ(eventTable.duration[1], c.duration) << c.line;
+    // As the last line, and with a line behind it, so that a short line is
+    // read both into the line buffer and where it lies in the block.
+    std::string line = c.line;
+    std::vector<std::string> songs = {kHeader + line};
+    if (line.back() == '\n') songs.push_back(kHeader + line + kSkippedTail);
+    for (const std::string& song : songs) {
+      const std::string trace = testing::PrintToString(song);
+      ASSERT_EQ(readSong(song), -1) << trace;
+      ASSERT_EQ(eventCount, 2) << trace;
+      EXPECT_EQ(eventTable.code[1], c.code) << trace;
+      EXPECT_EQ(eventTable.duration[1], c.duration) << trace;
+    }
+  }
+}
+
+TEST(EventLines, AShortLineReadsTheSameWhereverItLies) {
+  // Every field of three of these characters, as the code field and as
+  // each time field of a short line, ended by LF or CR LF: read as the last line of the song
+  // (through the line buffer) and with a line behind it (where it lies in
+  // the block), the event is the one the fields give by the conversions
+  // (their own tests above), the CRs dropped first.
+  const char kCharacters[] = {' ', '0', '4', '9', '\t', '-', '+', 'x', '/', ':', '!', ')', '\xb5', '\r'};
+  std::vector<std::string> fields;
+  for (char first : kCharacters) {
+    for (char second : kCharacters) {
+      for (char third : kCharacters) fields.push_back({first, second, third});
+    }
+  }
+  auto expectedEvent = [](const std::string& raw) {
+    std::string line;
+    for (char c : raw) {
+      if (c != '\r') line += c;
+    }
+    bool plainCode = line.size() >= 3 && convertDigitField(line.c_str()) >= 0;
+    int16_t code = plainCode ? static_cast<int16_t>(convertDigitField(line.c_str()))
+                             : convertNumber(line.substr(0, 3).c_str());
+    if (code >= 255) return std::vector<int16_t>{};
+    int duration = 0;
+    for (size_t column = 4; column + 3 <= line.size(); column += 4) {
+      int value = convertDigitField(line.c_str() + column);
+      if (value < 0) break;
+      duration += value;
+    }
+    return std::vector<int16_t>{code, static_cast<int16_t>(duration)};
+  };
+  auto eventOf = [](const std::string& song) {
+    EXPECT_EQ(readSong(song), -1) << testing::PrintToString(song);
+    return eventCount == 2 ? std::vector<int16_t>{eventTable.code[1], eventTable.duration[1]} : std::vector<int16_t>{};
+  };
+  for (const std::string& field : fields) {
+    for (const char* end : {"\n", "\r\n"}) {
+      for (const std::string& line : {field + "  40   8" + end, "060 " + field + " 12" + end, "060  12 " + field + end,
+                                      "060  12 340 " + field + end}) {
+        const std::string trace = testing::PrintToString(line);
+        std::vector<int16_t> expected = expectedEvent(line);
+        ASSERT_EQ(eventOf(kHeader + line), expected) << trace;
+        ASSERT_EQ(eventOf(kHeader + line + kSkippedTail), expected) << trace;
+      }
+    }
   }
 }
 

@@ -102,7 +102,7 @@ void forEachEndingSignal(Visit visit) {
 // Every signal that a handler here takes: the ending ones, the stop and
 // the going on. Made once.
 const sigset_t& caughtSignalSet() {
-  static sigset_t set;
+  static sigset_t set __attribute__((aligned(8)));  // beside the small state, not the buffers
   static bool made = false;
   if (!made) {
     sigemptyset(&set);

@@ -33,7 +33,10 @@ struct HeldFile {
   char destination[NAME_MAX + 1];  // within directory
 };
 
-HeldFile heldFiles[kTemporarySlotCount] = {{0, AT_FDCWD, {}, -1, {}}, {0, AT_FDCWD, {}, -1, {}}};
+// Aligned no wider than the small state it is used with, so that it lies
+// on the same page (the build sorts the state by alignment).
+HeldFile heldFiles[kTemporarySlotCount] __attribute__((aligned(8))) = {
+    {0, AT_FDCWD, {}, -1, {}}, {0, AT_FDCWD, {}, -1, {}}};
 unsigned long namesMade = 0;
 
 // Unique among this machine's runs in practice, and not to be guessed:

@@ -4,7 +4,7 @@
 // input too, and is remembered so that the reader can say so.
 //
 // Sections: the stream, the block (what the inline procedures need),
-// passing lines, the line reading.
+// passing lines, short lines, the line reading.
 #pragma once
 
 #include <cstddef>
@@ -58,11 +58,15 @@ constexpr unsigned char kTextEndOfFileByte = 0x1A;
 constexpr unsigned char kTextFirstPlainByte = 0x1B;
 static_assert(kTextFirstPlainByte <= 0x80, "the word test needs a bound of at most 80h");
 
-inline bool textWordHoldsByteBelow1B(uint64_t word) {
+// The first byte below 1Bh in a word, 80h in it and in no byte before it
+// (bytes behind it may be marked too): a byte at or above 1Bh never borrows.
+inline uint64_t textBytesBelow1B(uint64_t word) {
   constexpr uint64_t kEveryByte = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
-  return ((word - kEveryByte * kTextFirstPlainByte) & ~word & kHighBits) != 0;
+  return (word - kEveryByte * kTextFirstPlainByte) & ~word & kHighBits;
 }
+
+inline bool textWordHoldsByteBelow1B(uint64_t word) { return textBytesBelow1B(word) != 0; }
 
 // ============================== Passing lines ==============================
 
@@ -79,34 +83,50 @@ inline uint64_t textLineFeedsIn(uint64_t word) {
   return ~(((zeroWhereFeed & kLowBits) + kLowBits) | zeroWhereFeed | kLowBits);
 }
 
+// The line feeds among 64 bytes, one bit each: bit i for bytes[i]. Each
+// word's marks are gathered into its eight bits by one multiplication (the
+// marks, moved down to 1 in a byte, each land on their own bit of the top
+// byte, and nothing else reaches it).
+constexpr size_t kTextFeedBitsBytes = 64;
+
+inline uint64_t textLineFeedBits(const unsigned char* bytes) {
+  constexpr size_t kWordSize = sizeof(uint64_t);
+  constexpr uint64_t kGather = 0x0102040810204080u;
+  uint64_t bits = 0;
+  for (size_t word = 0; word < kTextFeedBitsBytes / kWordSize; ++word) {
+    uint64_t value;
+    memcpy(&value, bytes + word * kWordSize, kWordSize);
+    bits |= ((textLineFeedsIn(value) >> 7) * kGather >> 56) << (word * 8);
+  }
+  return bits;
+}
+
 // Passes the lines ahead that `passes` lets go, unread, for as long as the
 // block holds each whole and within size - 1 bytes, line feed included: so
 // each is one line that textReadLine into a buffer of that size would give.
 // `passes` sees a line's first bytes, more than `look` of which lie in the
-// block. The block is searched a word at a time for the line feeds, not
+// block. The block is searched 64 bytes at a time for the line feeds, not
 // line by line, so that a run of such lines costs about what a search of
 // its bytes costs. Stops in front of the first line it does not pass.
 inline void textPassLines(int size, size_t look, bool (*passes)(const unsigned char* line)) {
-  constexpr size_t kWordSize = sizeof(uint64_t);
   if (textBlock.position == textBlock.length && !textBlockRefill()) return;
   const unsigned char* bytes = textBlock.bytes;
   const size_t end = textBlock.length;
   const size_t most = size > 1 ? static_cast<size_t>(size - 1) : 0;
   size_t start = textBlock.position;  // of the line being judged
   if (end - start <= look || !passes(bytes + start)) return;
-  for (size_t at = start; at < end && at - start < most; at += kWordSize) {
+  for (size_t at = start; at < end && at - start < most;) {
+    size_t span = end - at < kTextFeedBitsBytes ? end - at : kTextFeedBitsBytes;
     uint64_t feeds = 0;
-    if (end - at >= kWordSize) {
-      uint64_t word;
-      memcpy(&word, bytes + at, kWordSize);
-      feeds = textLineFeedsIn(word);
+    if (span == kTextFeedBitsBytes) {
+      feeds = textLineFeedBits(bytes + at);
     } else {
-      for (size_t i = at; i < end; ++i) {
-        if (bytes[i] == '\n') feeds |= uint64_t{0x80} << (8 * (i - at));
+      for (size_t i = 0; i < span; ++i) {
+        if (bytes[at + i] == '\n') feeds |= uint64_t{1} << i;
       }
     }
     for (; feeds != 0; feeds &= feeds - 1) {
-      size_t feed = at + static_cast<size_t>(__builtin_ctzll(feeds)) / 8;
+      size_t feed = at + static_cast<size_t>(__builtin_ctzll(feeds));
       if (feed - start >= most) break;  // too long: textReadLine cuts it
       start = feed + 1;
       if (end - start <= look || !passes(bytes + start)) {
@@ -114,9 +134,50 @@ inline void textPassLines(int size, size_t look, bool (*passes)(const unsigned c
         return;
       }
     }
+    at += span;
   }
   // The block ends in the line, or the line is too long.
   textBlock.position = start;
+}
+
+// ============================== Short lines ================================
+
+constexpr size_t kTextShortLineBytes = 16;
+
+// The next line where it lies in the block, taken without a copy, when it
+// is short and plain: all of it, its end included, within the next
+// kTextShortLineBytes bytes of the block, every byte of it from 1Bh up and
+// its end a line feed or CR LF. Its length is the one textReadLine gives
+// (the line feed counted, the CR not), and the byte at length - 1 is the CR
+// or the line feed that ends it. nullptr for any other line, which is left
+// to textReadLine. Most lines of a song are such: their reading is then
+// only the search for their end.
+inline const char* textTakeShortLine(int* length) {
+  constexpr size_t kWordSize = sizeof(uint64_t);
+  static_assert(kTextShortLineBytes == 2 * kWordSize, "two words are looked at");
+  size_t position = textBlock.position;
+  if (textBlock.length - position < kTextShortLineBytes) return nullptr;
+  const unsigned char* bytes = textBlock.bytes + position;
+  uint64_t word;
+  memcpy(&word, bytes, kWordSize);
+  uint64_t low = textBytesBelow1B(word);
+  size_t end = 0;
+  if (low == 0) {
+    memcpy(&word, bytes + kWordSize, kWordSize);
+    low = textBytesBelow1B(word);
+    if (low == 0) return nullptr;
+    end = kWordSize;
+  }
+  end += static_cast<size_t>(__builtin_ctzll(low)) / 8;
+  size_t taken = end + 1;
+  if (bytes[end] == '\r' && end + 1 < kTextShortLineBytes && bytes[end + 1] == '\n') {
+    taken = end + 2;
+  } else if (bytes[end] != '\n') {
+    return nullptr;
+  }
+  textBlock.position = position + taken;
+  *length = static_cast<int>(end + 1);
+  return reinterpret_cast<const char*>(bytes);
 }
 
 // ============================== The line reading ===========================
