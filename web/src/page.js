@@ -244,6 +244,8 @@ function showFromTable(entry) {
   songView.scrollIntoView({ block: "nearest" });
 }
 
+let tableToBeSeen = false;
+
 function convertMany({ files, folder }) {
   const zipName = folder ? `${folder}.zip` : "ray2mml-songs.zip";
   window.ray2mml.batchComplete = false;
@@ -252,11 +254,16 @@ function convertMany({ files, folder }) {
   batch ??= createBatch(batchTable, batchProgress, {
     onComplete: (entries, zipSoFar) => {
       offerZip(entries, batch.zipName, zipSoFar);
+      // The table lies below the terminal, out of sight on a phone: once
+      // a folder's table is whole, bring it up (not after a row's change).
+      if (tableToBeSeen) batchProgress.scrollIntoView({ block: "start" });
+      tableToBeSeen = false;
       window.ray2mml.batchComplete = true;
     },
     onShow: showFromTable,
   });
   batch.zipName = zipName;
+  tableToBeSeen = true;
   batch.run(files);
 }
 
