@@ -297,6 +297,24 @@ class ManySongs(unittest.TestCase):
 
     # ------------------------------------------------------------ A phone
 
+    def test_a_phone_sees_the_folders_table_with_its_names_whole(self):
+        emulate(self.driver, 390, 844, True)
+        page = self.choose_folder()
+        shown = page.script(
+            """
+            const progress = document.getElementById("batch-progress").getBoundingClientRect();
+            const lines = [...document.querySelectorAll('#batch tr[data-song] td:first-child')].map((cell) => {
+              const range = document.createRange();
+              range.selectNodeContents(cell);
+              return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+            });
+            return {top: progress.top, viewport: window.innerHeight, lines};
+            """)
+        # Brought up from below the terminal, and each name on one line.
+        self.assertGreaterEqual(shown["top"], 0)
+        self.assertLess(shown["top"], shown["viewport"] / 2)
+        self.assertEqual(set(shown["lines"]), {1})
+
     def test_a_phone_types_the_length_in_its_own_entry(self):
         _, mml = posix_run(read(SLOWSONG), "SLOWSONG.ASC", "48")
         emulate(self.driver, 390, 844, True)
