@@ -108,6 +108,11 @@ StartedTool startToolOf(Tool tool, const std::vector<std::string>& arguments, co
     if (toolUser >= 0) {
       uid_t user = static_cast<uid_t>(toolUser);
       if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(125);
+      // A build folder that only its owner may enter (one made by mktemp,
+      // say) keeps the user from the tool. Said here with the same status,
+      // also when a wrapper such as strace would start it and fail its own
+      // way.
+      if (tool == Tool::Posix && access(RAY2MML_BINARY, X_OK) != 0) _exit(125);
     }
     unsetenv("LANGUAGE");
     unsetenv("LC_ALL");
