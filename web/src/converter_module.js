@@ -1,8 +1,9 @@
 // The songs of a folder through one instance of the converter's module:
 // ray2mmlConvertOne runs one conversion and throws its status when the run
-// ends, and every run gets an in-memory file system of its own, mounted
-// afresh, that holds only its song. So no run sees another's files, and
-// no song's name is one the module's own file system already holds.
+// ends, and every run has a folder of its own in the module's in-memory
+// file system that holds only its song, and that is emptied when the run
+// ends. So no run sees another's files, and no song's name is one the
+// module's own file system already holds.
 
 const kSongFolder = "/song";
 
@@ -37,11 +38,19 @@ function filesMade(fileSystem, songName) {
   return made;
 }
 
+// Everything in the song's folder, the song included, goes once the run
+// has ended, and the folder with it.
+function emptied(fileSystem) {
+  for (const name of fileSystem.readdir(kSongFolder)) {
+    if (name !== "." && name !== "..") fileSystem.unlink(`${kSongFolder}/${name}`);
+  }
+  fileSystem.rmdir(kSongFolder);
+}
+
 async function runAlone(song, runConsole) {
   const module = await sharedModule();
   const fileSystem = module.FS;
   fileSystem.mkdir(kSongFolder);
-  fileSystem.mount(fileSystem.filesystems.MEMFS, {}, kSongFolder);
   fileSystem.chdir(kSongFolder);
   fileSystem.writeFile(song.name, song.bytes);
   module.pageTerminal = runConsole;
@@ -63,8 +72,7 @@ async function runAlone(song, runConsole) {
     errorsOfRun = null;
     module.pageTerminal = null;
     fileSystem.chdir("/");
-    fileSystem.unmount(kSongFolder);
-    fileSystem.rmdir(kSongFolder);
+    emptied(fileSystem);
   }
   return { status, files, errors };
 }

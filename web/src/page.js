@@ -256,7 +256,8 @@ function convertMany({ files, folder }) {
       offerZip(entries, batch.zipName, zipSoFar);
       // The table lies below the terminal, out of sight on a phone: once
       // a folder's table is whole, bring it up (not after a row's change).
-      if (tableToBeSeen) batchProgress.scrollIntoView({ block: "start" });
+      // In the next frame, which lays the table out anyway.
+      if (tableToBeSeen) requestAnimationFrame(() => batchProgress.scrollIntoView({ block: "start" }));
       tableToBeSeen = false;
       window.ray2mml.batchComplete = true;
     },
