@@ -16,7 +16,12 @@ export const kTicksPerQuarter = 480;
 // code 60, o6c, is middle C.
 const kFirstOctave = 4;
 const kHighestCode = 127;
-const kSemitones = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 };
+// The semitone of a note's name by its character's code, -1 for a
+// character that names no note.
+const kSemitoneOfCode = new Int8Array(128).fill(-1);
+for (const [name, semitone] of Object.entries({ C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 })) {
+  kSemitoneOfCode[name.charCodeAt(0)] = semitone;
+}
 const kTempo = /^T(\d+)$/;
 const kVolume = /^V(-?\d+)$/;
 const kTone = /^@(-?\d+)$/;
@@ -24,13 +29,23 @@ const kTone = /^@(-?\d+)$/;
 const kHeaderWords = { T: kTempo, V: kVolume, "@": kTone };
 const kHeaderFields = { T: "tempo", V: "volume", "@": "tone" };
 // Ticks of a 1/n note by n, for the n that ray2mml writes: a whole note
-// has four quarters. Every one is even, so a dot's half is exact.
-const kNoteTicks = [];
+// has four quarters. Every one is even, so a dot's half is exact. 0 for
+// an n it never writes.
+const kNoteTicks = new Int32Array(33);
 for (const number of [1, 2, 4, 8, 16, 32]) kNoteTicks[number] = (kTicksPerQuarter * 4) / number;
 
 const kToneMark = 0x40; // @
 const kVolumeMark = 0x56; // V
 const kRestMark = 0x52; // R
+const kHigher = 0x3e; // >
+const kLower = 0x3c; // <
+const kSharp = 0x2b; // +
+const kDot = 0x2e; // .
+const kZero = 0x30;
+
+// What lengthAt() gives besides a length's ticks.
+const kNotALength = -1; // the word does not end as a length does
+const kUnwritten = -2; // a length that ray2mml never writes
 
 function isDigit(code) {
   return code >= 0x30 && code <= 0x39;
@@ -38,23 +53,22 @@ function isDigit(code) {
 
 // The length that ends a note or a rest, text[at] to text[end - 1]: the
 // number n of a 1/n note (none for a quarter) and a dot, which adds half,
-// or none. Gives its ticks, null for a length ray2mml never writes, and
-// undefined when the word does not end as a length does. Notes and rests
-// are most of a song, so they are read a character at a time.
+// or none. Gives its ticks, kUnwritten or kNotALength. Notes and rests
+// are most of a song, so they are read a character code at a time.
 function lengthAt(text, at, end) {
   let digits = at;
   while (digits < end && isDigit(text.charCodeAt(digits))) digits += 1;
-  const dot = digits < end && text[digits] === ".";
-  if (digits + (dot ? 1 : 0) !== end) return undefined;
+  const dot = digits < end && text.charCodeAt(digits) === kDot;
+  if (digits + (dot ? 1 : 0) !== end) return kNotALength;
   let number = 4;
   if (digits > at) {
     // A number ray2mml writes has at most two digits and no leading 0.
-    if (digits - at > 2 || text[at] === "0") return null;
-    number = text.charCodeAt(at) - 0x30;
-    if (digits - at === 2) number = number * 10 + text.charCodeAt(at + 1) - 0x30;
+    if (digits - at > 2 || text.charCodeAt(at) === kZero) return kUnwritten;
+    number = text.charCodeAt(at) - kZero;
+    if (digits - at === 2) number = number * 10 + text.charCodeAt(at + 1) - kZero;
   }
-  const ticks = kNoteTicks[number];
-  if (ticks === undefined) return null;
+  const ticks = number < kNoteTicks.length ? kNoteTicks[number] : 0;
+  if (ticks === 0) return kUnwritten;
   return dot ? ticks + ticks / 2 : ticks;
 }
 
@@ -64,20 +78,22 @@ function lengthAt(text, at, end) {
 // in `note`, or false when the word is not a note's.
 function noteAt(text, at, end, note) {
   let marks = 0;
+  let code = 0;
   for (; at < end; at += 1) {
-    if (text[at] === ">") marks += 1;
-    else if (text[at] === "<") marks -= 1;
+    code = text.charCodeAt(at);
+    if (code === kHigher) marks += 1;
+    else if (code === kLower) marks -= 1;
     else break;
   }
-  const name = text[at];
-  if (at === end || !Object.hasOwn(kSemitones, name)) return false;
+  const semitone = at < end && code < 128 ? kSemitoneOfCode[code] : -1;
+  if (semitone < 0) return false;
   at += 1;
-  const sharp = at < end && text[at] === "+";
+  const sharp = at < end && text.charCodeAt(at) === kSharp;
   if (sharp) at += 1;
   const ticks = lengthAt(text, at, end);
-  if (ticks === undefined) return false;
+  if (ticks === kNotALength) return false;
   note.marks = marks;
-  note.semitone = kSemitones[name] + (sharp ? 1 : 0);
+  note.semitone = semitone + (sharp ? 1 : 0);
   note.ticks = ticks;
   return true;
 }
@@ -115,27 +131,28 @@ export function walkMmlEvents(body, visit) {
     const first = body.charCodeAt(at);
     let match;
     let refusal = null;
+    let ticks;
     if (end === at) {
       // Another blank.
     } else if (first === kToneMark && (match = kTone.exec(body.slice(at, end)))) {
       visit("tone", start, undefined, Number(match[1]));
     } else if (first === kVolumeMark && (match = kVolume.exec(body.slice(at, end)))) {
       visit("volume", start, undefined, Number(match[1]));
-    } else if (first === kRestMark && (note.ticks = lengthAt(body, at + 1, end)) !== undefined) {
-      if (note.ticks === null) {
+    } else if (first === kRestMark && (ticks = lengthAt(body, at + 1, end)) !== kNotALength) {
+      if (ticks === kUnwritten) {
         refusal = "not a length that ray2mml writes";
       } else {
-        visit("rest", start, note.ticks, undefined);
-        start += note.ticks;
+        visit("rest", start, ticks, undefined);
+        start += ticks;
       }
     } else if (noteAt(body, at, end, note)) {
       octave += note.marks;
       const code = (octave - 1) * 12 + note.semitone;
-      if (note.ticks === null) refusal = "not a length that ray2mml writes";
+      if (note.ticks === kUnwritten) refusal = "not a length that ray2mml writes";
       else if (code < 0) refusal = "a note below code 0, which ray2mml never writes";
       else if (code > kHighestCode) refusal = `a note above code ${kHighestCode}, which ray2mml never writes`;
       else visit("note", start, note.ticks, code);
-      start += note.ticks ?? 0;
+      if (note.ticks !== kUnwritten) start += note.ticks;
     } else {
       refusal = "not a word that ray2mml writes";
     }
