@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/text/line_feed_bits.h"
+#include "platform/text/byte_masks.h"
 
 // ============================== The stream =================================
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/text/line_feed_bits.h"
+#include "platform/text/byte_masks.h"
 
 namespace {
 
