@@ -1,12 +1,13 @@
 // Bytes of the song's block sorted at once, one bit a byte (bit i for
-// bytes[i]): the line feeds among 64 bytes, which a long run of passed lines
-// costs about what the search costs, and the digits and blanks of a short
-// line, which every event line is read by. Where the processor has 16-byte
-// compares (every x86-64 one) they do it; elsewhere, as in the page, eight
-// bytes at a time in plain integers. Both ways give the same bits for every
-// byte, and both are kept here, the one place that chooses.
+// bytes[i]): where a short line ends, the line feeds among 64 bytes (a long
+// run of passed lines costs about what their search costs), and the digits
+// and blanks of a short line, which every event line is read by. Where the
+// processor has 16-byte compares (every x86-64 one) they do it; elsewhere,
+// as in the page, eight bytes at a time in plain integers. Both ways give
+// the same bits for every byte, and both are kept here, the one place that
+// chooses.
 //
-// Sections: words, line feeds, digits and blanks.
+// Sections: words, the first low byte, line feeds, digits and blanks.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,48 @@ inline uint32_t textGatheredBits(uint64_t marks) {
   constexpr uint64_t kGather = 0x0102040810204080u;
   return static_cast<uint32_t>((marks >> 7) * kGather >> 56);
 }
+
+// Eight bytes at a time pass whole unless one of them is below 1Bh, which
+// every byte that ends a line or is dropped is (LF, CR). The test is exact
+// for any bound up to 80h: a borrow can mark a byte at or above the bound
+// only behind a byte of the word that is below it.
+constexpr unsigned char kTextFirstPlainByte = 0x1B;
+static_assert(kTextFirstPlainByte <= 0x80, "the word test needs a bound of at most 80h");
+
+// The first byte below 1Bh in a word, 80h in it and in no byte before it
+// (bytes behind it may be marked too): a byte at or above 1Bh never borrows.
+inline uint64_t textBytesBelow1B(uint64_t word) {
+  return (word - kTextEveryByte * kTextFirstPlainByte) & ~word & kTextHighBits;
+}
+
+// ============================== The first low byte =========================
+
+constexpr size_t kTextLowByteSpan = 16;
+
+// The place of the first byte below 1Bh among sixteen, or 16 when there is
+// none: where a short line ends.
+inline size_t textFirstLowByteByWords(const unsigned char* bytes) {
+  constexpr size_t kWordSize = sizeof(uint64_t);
+  for (size_t word = 0; word < kTextLowByteSpan / kWordSize; ++word) {
+    uint64_t value;
+    memcpy(&value, bytes + word * kWordSize, kWordSize);
+    uint64_t low = textBytesBelow1B(value);
+    if (low != 0) return word * kWordSize + static_cast<size_t>(__builtin_ctzll(low)) / 8;
+  }
+  return kTextLowByteSpan;
+}
+
+#if defined(__SSE2__)
+// A byte below 1Bh is its own minimum with 1Ah, unsigned.
+inline size_t textFirstLowByte(const unsigned char* bytes) {
+  __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(lanes, _mm_set1_epi8(kTextFirstPlainByte - 1)), lanes);
+  auto mask = static_cast<uint32_t>(_mm_movemask_epi8(low)) | 1u << kTextLowByteSpan;
+  return static_cast<size_t>(__builtin_ctz(mask));
+}
+#else
+inline size_t textFirstLowByte(const unsigned char* bytes) { return textFirstLowByteByWords(bytes); }
+#endif
 
 // ============================== Line feeds =================================
 

@@ -53,21 +53,6 @@ bool textBlockRefill();
 
 constexpr unsigned char kTextEndOfFileByte = 0x1A;
 
-// Eight bytes at a time pass whole unless one of them is below 1Bh, which
-// every byte that ends a line or is dropped is (LF, CR). The test is exact
-// for any bound up to 80h: a borrow can mark a byte at or above the bound
-// only behind a byte of the word that is below it.
-constexpr unsigned char kTextFirstPlainByte = 0x1B;
-static_assert(kTextFirstPlainByte <= 0x80, "the word test needs a bound of at most 80h");
-
-// The first byte below 1Bh in a word, 80h in it and in no byte before it
-// (bytes behind it may be marked too): a byte at or above 1Bh never borrows.
-inline uint64_t textBytesBelow1B(uint64_t word) {
-  constexpr uint64_t kEveryByte = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  return (word - kEveryByte * kTextFirstPlainByte) & ~word & kHighBits;
-}
-
 inline bool textWordHoldsByteBelow1B(uint64_t word) { return textBytesBelow1B(word) != 0; }
 
 // ============================== Passing lines ==============================
@@ -128,22 +113,12 @@ constexpr size_t kTextShortLineBytes = 16;
 // to textReadLine. Most lines of a song are such: their reading is then
 // only the search for their end.
 inline const char* textTakeShortLine(int* length) {
-  constexpr size_t kWordSize = sizeof(uint64_t);
-  static_assert(kTextShortLineBytes == 2 * kWordSize, "two words are looked at");
+  static_assert(kTextShortLineBytes == kTextLowByteSpan, "the span searched is the short line");
   size_t position = textBlock.position;
   if (textBlock.length - position < kTextShortLineBytes) return nullptr;
   const unsigned char* bytes = textBlock.bytes + position;
-  uint64_t word;
-  memcpy(&word, bytes, kWordSize);
-  uint64_t low = textBytesBelow1B(word);
-  size_t end = 0;
-  if (low == 0) {
-    memcpy(&word, bytes + kWordSize, kWordSize);
-    low = textBytesBelow1B(word);
-    if (low == 0) return nullptr;
-    end = kWordSize;
-  }
-  end += static_cast<size_t>(__builtin_ctzll(low)) / 8;
+  size_t end = textFirstLowByte(bytes);
+  if (end == kTextLowByteSpan) return nullptr;
   size_t taken = end + 1;
   if (bytes[end] == '\r' && end + 1 < kTextShortLineBytes && bytes[end + 1] == '\n') {
     taken = end + 2;

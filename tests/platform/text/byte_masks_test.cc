@@ -19,6 +19,29 @@ unsigned char randomByte(const unsigned char* often, size_t count) {
   return value % 2 == 0 ? often[value / 2 % count] : static_cast<unsigned char>(value >> 3);
 }
 
+// ============================== The first low byte =========================
+
+size_t firstLowByteOneByOne(const unsigned char* bytes) {
+  size_t at = 0;
+  while (at < kTextLowByteSpan && bytes[at] >= kTextFirstPlainByte) ++at;
+  return at;
+}
+
+TEST(ByteMasks, EveryWayFindsTheSameFirstLowByte) {
+  // The bytes on either side of the bound, and them with the top bit set.
+  static const unsigned char kBorders[] = {0x1A, 0x1B, 0x9A, 0x9B, '\r', '\n', 0x00, 0xFF, '0', ' '};
+  unsigned char bytes[kTextLowByteSpan];
+  for (int round = 0; round < 4000; ++round) {
+    for (unsigned char& byte : bytes) byte = randomByte(kBorders, sizeof kBorders);
+    // Mostly plain bytes in front, so that the first low byte lies anywhere.
+    size_t plain = static_cast<size_t>(round) % (kTextLowByteSpan + 1);
+    for (size_t i = 0; i < plain; ++i) bytes[i] = static_cast<unsigned char>(kTextFirstPlainByte + bytes[i] % 0x60);
+    size_t expected = firstLowByteOneByOne(bytes);
+    EXPECT_EQ(textFirstLowByte(bytes), expected);
+    EXPECT_EQ(textFirstLowByteByWords(bytes), expected);
+  }
+}
+
 // ============================== Line feeds =================================
 
 uint64_t feedsOneByOne(const unsigned char* bytes) {
