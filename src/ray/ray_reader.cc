@@ -132,8 +132,9 @@ PlainLine plainLine(const char* text, int length) {
   plain.code = static_cast<int16_t>(plainFieldValue(bytes.low, 0));  // at most 999
   // The time fields added digit by digit: at most 3 * 9 in a byte, and the
   // sum at most 2997, so that no 16-bit sum would have wrapped.
-  uint64_t inFirst = wholeBytes > 4 ? bytes.low >> 32 & kTwoFields : 0;
-  uint64_t inSecond = wholeBytes > 8 ? bytes.high & kTwoFields >> (8 * (16 - wholeBytes)) : 0;
+  constexpr int kWordBytes = 8;
+  uint64_t inFirst = wholeBytes > kFirstTimeColumn ? bytes.low >> (8 * kFirstTimeColumn) & kTwoFields : 0;
+  uint64_t inSecond = wholeBytes > kWordBytes ? bytes.high & kTwoFields >> (8 * (kWordLineLength - wholeBytes)) : 0;
   uint64_t timeDigits = inFirst + inSecond + (inSecond >> 32);
   plain.duration = static_cast<int16_t>(plainFieldValue(timeDigits, 0));
   return plain;
