@@ -72,41 +72,8 @@ inline int convertDigitField(const char* field) {
   return weight[0] * (field[0] - '0') + weight[1] * (field[1] - '0') + weight[2] * (field[2] - '0');
 }
 
-// Eight characters of a line at once, for the two fields of three that lie
-// in them (bytes 0 to 2 and 4 to 6): the value of every digit in its byte
-// (0 in every other byte), and 80h in every byte that is neither a digit
-// nor a blank, and in every blank behind a digit of its field. A field with
-// no such mark is blanks and then digits, and its number is that of its
-// three bytes with the blanks as 0 (plainFieldValue); one with a mark is
-// left to convertDigitField. The first byte of a word is its lowest on
-// every system the tool is built for.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words are read lowest byte first");
-
-struct DigitWord {
-  uint64_t digits;
-  uint64_t marks;
-};
-
-inline DigitWord digitWord(uint64_t word) {
-  constexpr uint64_t kEveryByte = 0x0101010101010101u;
-  constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  // No sum carries into the next byte: each low half is at most 7Fh.
-  uint64_t offDigit = word ^ (kEveryByte * '0');
-  uint64_t notDigit = (((offDigit & kLowBits) + kEveryByte * (0x80 - 10)) | offDigit) & kHighBits;
-  uint64_t offBlank = word ^ (kEveryByte * ' ');
-  uint64_t blank = ~(((offBlank & kLowBits) + kLowBits) | offBlank) & kHighBits;
-  uint64_t digit = ~notDigit & kHighBits;
-  DigitWord result;
-  result.digits = offDigit & ((digit >> 7) * 0xFFu);
-  // A blank behind a digit counts only within a field: in its second or
-  // third byte.
-  constexpr uint64_t kInnerBytes = 0x00FFFF0000FFFF00u;
-  result.marks = (notDigit & ~blank) | (blank & digit << 8 & kInnerBytes);
-  return result;
-}
-
-// The field of three bytes from byte `first` of the word, unmarked.
+// The number of a field of three digit values (textDigitBytes) from byte
+// `first` of a word, its blanks 0: blanks and then digits read so.
 inline int plainFieldValue(uint64_t digits, int first) {
   unsigned hundreds = static_cast<unsigned>(digits >> (8 * first)) & 0xFFu;
   unsigned tens = static_cast<unsigned>(digits >> (8 * first + 8)) & 0xFFu;

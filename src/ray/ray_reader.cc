@@ -5,6 +5,7 @@
 
 #include "platform/text/say.h"
 #include "platform/platform.h"
+#include "platform/text/byte_masks.h"
 #include "platform/text/text_input.h"
 #include "ray/event_table.h"
 #include "ray/number_conversion.h"
@@ -95,13 +96,14 @@ int16_t codeOfLine(const char* text, int length) {
   return convertNumber(token);
 }
 
-// Lines of at most this many characters, line feed included, are read
-// eight characters at a time (digitWord) when all their fields are blanks
-// and then digits, as almost every line of a song is: the fields at
-// columns 0, 4, 8 and 12. For such a line, and for one taken where it lies
-// in the block, the bytes up to there can be loaded.
+// Lines of at most this many characters, line feed included, are read at
+// once (textDigitBytes) when all their fields are blanks and then digits, as
+// almost every line of a song is: the fields at columns 0, 4, 8 and 12. For
+// such a line, and for one taken where it lies in the block, the bytes up to
+// there can be loaded.
 constexpr int kWordLineLength = 16;
-static_assert(kWordLineLength <= kLineBufferSize && kWordLineLength <= static_cast<int>(kTextShortLineBytes),
+static_assert(kWordLineLength <= kLineBufferSize && kWordLineLength <= static_cast<int>(kTextShortLineBytes) &&
+                  kWordLineLength == static_cast<int>(kTextDigitBytes),
               "the bytes of a short line can be loaded");
 static_assert(kFirstTimeColumn == 4 && kTimeFieldStep == 4 && kTimeFieldLength == 3, "two fields to a word");
 
@@ -115,23 +117,25 @@ struct PlainLine {
 // when any field that counts is not blanks and then digits, the line is
 // read field by field instead.
 PlainLine plainLine(const char* text, int length) {
-  constexpr uint64_t kFirstField = 0xFFFFFFu;
-  constexpr uint64_t kSecondField = kFirstField << 32;
-  uint64_t low;
-  uint64_t high;
-  memcpy(&low, text, sizeof low);
-  memcpy(&high, text + sizeof low, sizeof high);
-  DigitWord first = digitWord(low);
-  DigitWord second = digitWord(high);
+  constexpr uint32_t kFieldBytes = 0x7777u;  // columns 0 to 2, 4 to 6, 8 to 10, 12 to 14
+  constexpr uint32_t kInnerBytes = 0x6666u;  // the second and third of each field
+  constexpr uint64_t kTwoFields = 0x00FFFFFF00FFFFFFu;
+  TextDigitBytes bytes = textDigitBytes(reinterpret_cast<const unsigned char*>(text));
+  // What is neither a digit nor a blank, and a blank behind a digit of its
+  // field.
+  uint32_t marks = ~(bytes.digits | bytes.blanks) | (bytes.blanks & bytes.digits << 1 & kInnerBytes);
   // The fields the line holds whole: the code field, and the time fields
-  // from columns 4, 8 and 12 as far as they end within the line.
-  uint64_t inFirst = kFirstField | (length >= 4 + kTimeFieldLength ? kSecondField : 0);
-  uint64_t inSecond = (length >= 8 + kTimeFieldLength ? kFirstField : 0) | (length >= 12 + kTimeFieldLength ? kSecondField : 0);
-  PlainLine plain = {((first.marks & inFirst) | (second.marks & inSecond)) == 0, 0, 0};
-  plain.code = static_cast<int16_t>(plainFieldValue(first.digits, 0));  // at most 999
+  // from columns 4, 8 and 12 as far as they end within the line; with the
+  // blank behind each, they fill the first wholeBytes bytes.
+  int wholeBytes = (length + 1) / kTimeFieldStep * kTimeFieldStep;  // 4 to 16
+  PlainLine plain = {(marks & kFieldBytes & ((1u << wholeBytes) - 1)) == 0, 0, 0};
+  plain.code = static_cast<int16_t>(plainFieldValue(bytes.low, 0));  // at most 999
   // The time fields added digit by digit: at most 3 * 9 in a byte, and the
   // sum at most 2997, so that no 16-bit sum would have wrapped.
-  uint64_t timeDigits = ((first.digits & inFirst) >> 32) + (second.digits & inSecond) + ((second.digits & inSecond) >> 32);
+  constexpr int kWordBytes = 8;
+  uint64_t inFirst = wholeBytes > kFirstTimeColumn ? bytes.low >> (8 * kFirstTimeColumn) & kTwoFields : 0;
+  uint64_t inSecond = wholeBytes > kWordBytes ? bytes.high & kTwoFields >> (8 * (kWordLineLength - wholeBytes)) : 0;
+  uint64_t timeDigits = inFirst + inSecond + (inSecond >> 32);
   plain.duration = static_cast<int16_t>(plainFieldValue(timeDigits, 0));
   return plain;
 }

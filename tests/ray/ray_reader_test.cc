@@ -148,6 +148,8 @@ TEST(EventLines, CodeAndTimeFields) {
       {"060x100x050\n", 60, 150},        // separators are never examined
       {"060 100 05\n", 60, 100},         // the line feed ends the last field
       {"060 100 050", 60, 150},          // a last line without a line feed
+      {"060 100 05", 60, 100},           // ... ends in a field, which does not count
+      {"060 4", 60, 0},
       {"060 100 050\r\n", 60, 150},
       {"060\n", 60, 0},
       {"\n", 0, 0},                      // blank line: code 0

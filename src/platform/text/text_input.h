@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/text/byte_masks.h"
+
 // ============================== The stream =================================
 
 // The next character, or -1 at the end of the input.
@@ -51,55 +53,9 @@ bool textBlockRefill();
 
 constexpr unsigned char kTextEndOfFileByte = 0x1A;
 
-// Eight bytes at a time pass whole unless one of them is below 1Bh, which
-// every byte that ends a line or is dropped is (LF, CR). The test is exact
-// for any bound up to 80h: a borrow can mark a byte at or above the bound
-// only behind a byte of the word that is below it.
-constexpr unsigned char kTextFirstPlainByte = 0x1B;
-static_assert(kTextFirstPlainByte <= 0x80, "the word test needs a bound of at most 80h");
-
-// The first byte below 1Bh in a word, 80h in it and in no byte before it
-// (bytes behind it may be marked too): a byte at or above 1Bh never borrows.
-inline uint64_t textBytesBelow1B(uint64_t word) {
-  constexpr uint64_t kEveryByte = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  return (word - kEveryByte * kTextFirstPlainByte) & ~word & kHighBits;
-}
-
 inline bool textWordHoldsByteBelow1B(uint64_t word) { return textBytesBelow1B(word) != 0; }
 
 // ============================== Passing lines ==============================
-
-// A word's line feeds: 80h in every byte that is one, 0 in every other, so
-// that the lowest set bit finds the first. Exact for every byte, unlike the
-// test above. The first byte of a word is its lowest on every system the
-// tool is built for.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words are read lowest byte first");
-
-inline uint64_t textLineFeedsIn(uint64_t word) {
-  constexpr uint64_t kEveryByte = 0x0101010101010101u;
-  constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
-  uint64_t zeroWhereFeed = word ^ (kEveryByte * '\n');
-  return ~(((zeroWhereFeed & kLowBits) + kLowBits) | zeroWhereFeed | kLowBits);
-}
-
-// The line feeds among 64 bytes, one bit each: bit i for bytes[i]. Each
-// word's marks are gathered into its eight bits by one multiplication (the
-// marks, moved down to 1 in a byte, each land on their own bit of the top
-// byte, and nothing else reaches it).
-constexpr size_t kTextFeedBitsBytes = 64;
-
-inline uint64_t textLineFeedBits(const unsigned char* bytes) {
-  constexpr size_t kWordSize = sizeof(uint64_t);
-  constexpr uint64_t kGather = 0x0102040810204080u;
-  uint64_t bits = 0;
-  for (size_t word = 0; word < kTextFeedBitsBytes / kWordSize; ++word) {
-    uint64_t value;
-    memcpy(&value, bytes + word * kWordSize, kWordSize);
-    bits |= ((textLineFeedsIn(value) >> 7) * kGather >> 56) << (word * 8);
-  }
-  return bits;
-}
 
 // Passes the lines ahead that `passes` lets go, unread, for as long as the
 // block holds each whole and within size - 1 bytes, line feed included: so
@@ -125,11 +81,15 @@ inline void textPassLines(int size, size_t look, bool (*passes)(const unsigned c
         if (bytes[at + i] == '\n') feeds |= uint64_t{1} << i;
       }
     }
+    // Where every line that begins behind these bytes has its first bytes
+    // in the block and no line of them can be too long, as within almost
+    // every span of a long song, a line costs only its judging.
+    bool roomy = end - at > kTextFeedBitsBytes + look && at + kTextFeedBitsBytes - start <= most;
     for (; feeds != 0; feeds &= feeds - 1) {
       size_t feed = at + static_cast<size_t>(__builtin_ctzll(feeds));
-      if (feed - start >= most) break;  // too long: textReadLine cuts it
+      if (!roomy && feed - start >= most) break;  // too long: textReadLine cuts it
       start = feed + 1;
-      if (end - start <= look || !passes(bytes + start)) {
+      if ((!roomy && end - start <= look) || !passes(bytes + start)) {
         textBlock.position = start;
         return;
       }
@@ -153,22 +113,12 @@ constexpr size_t kTextShortLineBytes = 16;
 // to textReadLine. Most lines of a song are such: their reading is then
 // only the search for their end.
 inline const char* textTakeShortLine(int* length) {
-  constexpr size_t kWordSize = sizeof(uint64_t);
-  static_assert(kTextShortLineBytes == 2 * kWordSize, "two words are looked at");
+  static_assert(kTextShortLineBytes == kTextLowByteSpan, "the span searched is the short line");
   size_t position = textBlock.position;
   if (textBlock.length - position < kTextShortLineBytes) return nullptr;
   const unsigned char* bytes = textBlock.bytes + position;
-  uint64_t word;
-  memcpy(&word, bytes, kWordSize);
-  uint64_t low = textBytesBelow1B(word);
-  size_t end = 0;
-  if (low == 0) {
-    memcpy(&word, bytes + kWordSize, kWordSize);
-    low = textBytesBelow1B(word);
-    if (low == 0) return nullptr;
-    end = kWordSize;
-  }
-  end += static_cast<size_t>(__builtin_ctzll(low)) / 8;
+  size_t end = textFirstLowByte(bytes);
+  if (end == kTextLowByteSpan) return nullptr;
   size_t taken = end + 1;
   if (bytes[end] == '\r' && end + 1 < kTextShortLineBytes && bytes[end + 1] == '\n') {
     taken = end + 2;

@@ -122,6 +122,8 @@ size_t oneByte(long) { return 1; }
 size_t sevenBytes(long) { return 7; }
 size_t aPageLessOne(long) { return 4095; }
 size_t anySize(long read) { return 1 + (static_cast<size_t>(read) * 2654435761u) % 70000; }
+// Blocks that end in every place of the 64-byte steps that pass lines.
+size_t aFewSteps(long read) { return 1 + (static_cast<size_t>(read) * 2654435761u) % 200; }
 
 void startReading(const std::string& bytes, size_t (*pieces)(long), long failing = 0) {
   song = bytes;
@@ -132,16 +134,26 @@ void startReading(const std::string& bytes, size_t (*pieces)(long), long failing
   resetTextInput();
 }
 
+// How many bytes behind its first the judge of a line may look at.
+size_t passingLook = 0;
+
 // Lines that begin with 0 to 4 pass, wherever textPassLines can pass them.
 bool beginsLow(const unsigned char* line) { return line[0] >= '0' && line[0] <= '4'; }
 
-// textPassLines(size, 0, beginsLow), and what it passed, taken from the
-// block, cut at its line feeds and its carriage returns dropped, as pieces
-// of their own.
+// The judge textPassLines is given: it must be shown only lines whose bytes
+// up to the look lie in the block.
+bool judgedInBlock(const unsigned char* line) {
+  EXPECT_LT(static_cast<size_t>(line - textBlock.bytes) + passingLook, textBlock.length);
+  return beginsLow(line);
+}
+
+// textPassLines(size, passingLook, judgedInBlock), and what it passed, taken
+// from the block, cut at its line feeds and its carriage returns dropped, as
+// pieces of their own.
 void passLines(size_t size, std::vector<std::string>* pieces) {
   // A used-up block is refilled first, from its start.
   size_t from = textBlock.position == textBlock.length ? 0 : textBlock.position;
-  textPassLines(static_cast<int>(size), 0, beginsLow);
+  textPassLines(static_cast<int>(size), passingLook, judgedInBlock);
   std::string line;
   for (size_t at = from; at < textBlock.position; ++at) {
     char c = static_cast<char>(textBlock.bytes[at]);
@@ -184,6 +196,7 @@ TEST(TextInput, ReadsTheTextAsItIsReadPlainlyWhereverTheReadsEnd) {
   } const schedules[] = {
       {"reads as large as asked", asAsked}, {"reads of one byte", oneByte}, {"reads of seven bytes", sevenBytes},
       {"reads of 4095 bytes", aPageLessOne}, {"reads of any size", anySize},
+      {"reads of up to 200 bytes", aFewSteps},
   };
   const size_t everything = SIZE_MAX;
   int songNumber = 0;
@@ -201,9 +214,13 @@ TEST(TextInput, ReadsTheTextAsItIsReadPlainlyWhereverTheReadsEnd) {
           startReading(bytes, schedule.size);
           ASSERT_EQ(readPieces(size, charactersFirst), expected);
           EXPECT_FALSE(textInputFailed());
-          // Passing lines where they lie leaves the same pieces.
-          startReading(bytes, schedule.size);
-          ASSERT_EQ(readPieces(size, charactersFirst, true), expected) << "passing lines";
+          // Passing lines where they lie leaves the same pieces, whatever
+          // the judge of a line looks at.
+          for (size_t look : {0u, 3u}) {
+            passingLook = look;
+            startReading(bytes, schedule.size);
+            ASSERT_EQ(readPieces(size, charactersFirst, true), expected) << "passing lines, looking " << look;
+          }
           // The end stays the end.
           char buffer[16];
           EXPECT_EQ(textReadLine(buffer, sizeof buffer), 0);
