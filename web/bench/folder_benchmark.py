@@ -45,8 +45,16 @@ document.getElementById("song").addEventListener("change", () => {
 window.ray2mmlDone = new Promise((resolve) => {
   const since = () => resolve(performance.now() - window.ray2mmlChosenAt);
   if (table) {
-    const check = () => (window.ray2mml.batchComplete ? since() : setTimeout(check, 0));
-    check();
+    // At the change that completes the table, before the browser draws
+    // it, as the one song's time ends when the terminal has taken its
+    // report: the link to the zip is set in the same task.
+    const link = document.getElementById("download-all");
+    const watch = new MutationObserver(() => {
+      if (!window.ray2mml.batchComplete) return;
+      watch.disconnect();
+      since();
+    });
+    watch.observe(link, { attributes: true });
     return;
   }
   const terminal = window.ray2mml.terminal;
