@@ -65,13 +65,17 @@ bool left(int signal) {
          signal == SIGTTOU || signal == SIGURG || signal == SIGWINCH;
 }
 
+void holdOff(sigset_t* before) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, before);
+}
+
 // Every signal that would end the process, SIGTSTP and SIGCONT caught and
 // SIGXFSZ ignored, inside one mask change, as the tool takes them.
 void catchEverySignal() {
-  sigset_t all;
   sigset_t before;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &before);
+  holdOff(&before);
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = caught;
@@ -85,12 +89,6 @@ void catchEverySignal() {
   action.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &action, &earlier);
   sigprocmask(SIG_SETMASK, &before, nullptr);
-}
-
-void holdOff(sigset_t* before) {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, before);
 }
 
 }  // namespace
