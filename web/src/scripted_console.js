@@ -36,9 +36,11 @@ export function createScriptedConsole(typed) {
     setKeysRaw(on) {
       raw = on;
     },
-    nextByte() {
+    // Every key is known before it is asked for, so the run never waits
+    // for one: -1 is the end of the input.
+    byteAtHand() {
       if (answer.length === 0) answer = nextAnswer();
-      return Promise.resolve(answer.length > 0 ? answer.shift() : -1);
+      return answer.length > 0 ? answer.shift() : -1;
     },
     // Everything the converter wrote, as text.
     output() {

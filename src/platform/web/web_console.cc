@@ -4,6 +4,8 @@
 // CR LF; keys come from it as typed, and a line is edited by the shared
 // line editor (line_editor.h). While the converter waits for
 // one, the module is suspended (Asyncify) and the page goes on running.
+// A console that holds its keys already (a run of the folder's table)
+// hands them over at once, and such a run is never suspended.
 
 #include <emscripten.h>
 
@@ -30,6 +32,13 @@ EM_ASYNC_JS(int, awaitTerminalByte, (), {
   return await Module.pageTerminal.nextByte();
 });
 
+// The byte, or -1 for the end of the input, from a console that never
+// waits (it has byteAtHand); kNoByteAtHand from one that does.
+EM_JS(int, terminalByteAtHand, (), {
+  const keys = Module.pageTerminal;
+  return keys.byteAtHand ? keys.byteAtHand() : -2;
+});
+
 namespace {
 
 bool toTerminal(const char* bytes, size_t length) {
@@ -37,7 +46,12 @@ bool toTerminal(const char* bytes, size_t length) {
   return true;
 }
 
-int typedByte() { return awaitTerminalByte(); }
+constexpr int kNoByteAtHand = -2;  // as terminalByteAtHand gives it
+
+int typedByte() {
+  int byte = terminalByteAtHand();
+  return byte != kNoByteAtHand ? byte : awaitTerminalByte();
+}
 
 bool echoOnTerminal(const char* bytes, size_t length) {
   showOnTerminal(bytes, length);
