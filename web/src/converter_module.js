@@ -84,9 +84,9 @@ export function prepareConverter() {
 }
 
 // Runs `ray2mml NAME` on song {name, bytes}, with runConsole as its console
-// (show, setKeysRaw, and nextByte or byteAtHand). Resolves to {status, files, errors} as the
-// single-song run gives them. Runs wait for each other: the module runs one
-// conversion at a time.
+// (show, setKeysRaw, and nextByte or byteAtHand). Resolves to {status,
+// files, errors} as the single-song run gives them. Runs wait for each
+// other: the module runs one conversion at a time.
 export function convertOne(song, runConsole) {
   const run = queue.then(() => runAlone(song, runConsole));
   queue = run.catch(() => {});
